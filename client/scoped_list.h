@@ -1,0 +1,58 @@
+// One open DirectoryClient list, closed when the holder goes out of scope, so
+// that every path out of a query closes exactly the list it opened.
+#ifndef DIRBRIDGE_CLIENT_SCOPED_LIST_H
+#define DIRBRIDGE_CLIENT_SCOPED_LIST_H
+
+#include <cstdint>
+
+#include "directory_client.h"
+
+namespace dirbridge {
+
+// Operations: a type with static open(handle, count, status),
+// next(handle, record, status) and close(handle, status).
+template <typename Operations>
+class ScopedList {
+public:
+    explicit ScopedList(StatusBlock *status) : status_(status) {}
+    ~ScopedList() {
+        if (open_) Operations::close(handle_, status_);
+    }
+    ScopedList(const ScopedList &) = delete;
+    ScopedList &operator=(const ScopedList &) = delete;
+
+    // Opens the list; answers the open's returnCode. The list counts as open
+    // only when that is 0.
+    std::int32_t open() {
+        Operations::open(&handle_, &count_, status_);
+        const std::int32_t code = returnCodeOf(*status_);
+        open_ = code == 0;
+        return code;
+    }
+
+    ListCount count() const { return count_; }
+
+    // The next record, or null when the client reports a failure: a pointer
+    // that a failed call did not set is never read.
+    const unsigned char *next() {
+        const unsigned char *record = nullptr;
+        Operations::next(handle_, &record, status_);
+        return returnCodeOf(*status_) == 0 ? record : nullptr;
+    }
+
+    // Closes now rather than at the end of the scope.
+    void close() {
+        if (open_) Operations::close(handle_, status_);
+        open_ = false;
+    }
+
+private:
+    StatusBlock *status_;
+    ListHandle handle_ = 0;
+    ListCount count_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace dirbridge
+
+#endif

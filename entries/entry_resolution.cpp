@@ -1,0 +1,120 @@
+#include "entry_resolution.h"
+
+#include <cstring>
+
+#include "scoped_list.h"
+
+namespace dirbridge {
+namespace {
+
+struct EntryListOperations {
+    static void open(ListHandle *handle, ListCount *count, StatusBlock *status) {
+        OpenEntryList(handle, count, status);
+    }
+    static void next(ListHandle handle, const unsigned char **record, StatusBlock *status) {
+        NextEntry(handle, record, status);
+    }
+    static void close(ListHandle handle, StatusBlock *status) { CloseEntryList(handle, status); }
+};
+
+bool isDelimiter(unsigned char byte) {
+    return byte != '\0' && std::strchr(kFieldDelimiters, byte) != nullptr;
+}
+
+// The field at `offset`, normalised, equals the name key.
+bool nameEqualsKey(const unsigned char *record, std::size_t offset, const NameKey &name, bool *fieldIsBlank) {
+    NameField field;
+    extractField(record, offset, &field);
+    normaliseName(&field);
+    *fieldIsBlank = isBlankField<kNameWidth>(field.bytes);
+    return fieldsEqual<kNameWidth>(field.bytes, name.bytes);
+}
+
+// The identifier half of a rule: the id equals the override field, or the
+// override is blank and the id equals entryId. Read in place: see
+// fieldEqualsKey.
+bool identifierMatches(const unsigned char *record, std::size_t overrideOffset, const CodeKey &id) {
+    if (fieldEqualsKey(record, overrideOffset, id)) return true;
+    return recordFieldIsBlank<kCodeWidth>(record, overrideOffset) && fieldEqualsKey(record, kEntryIdOffset, id);
+}
+
+// The four rules for entries of other kinds than 6, as the product of their
+// halves: (A = F, or F blank and A = J) and (C = G, or G blank and C = I).
+// The cheap identifier half goes first, so a scan normalises names only of
+// entries whose identifier fits.
+bool entryMatches(const unsigned char *record, const NameKey &name, const CodeKey &id) {
+    if (!identifierMatches(record, kOverrideIdOffset, id)) return false;
+    bool overrideIsBlank;
+    if (nameEqualsKey(record, kOverrideNameOffset, name, &overrideIsBlank)) return true;
+    bool entryNameIsBlank;
+    return overrideIsBlank && nameEqualsKey(record, kEntryNameOffset, name, &entryNameIsBlank);
+}
+
+void takeNameText(const unsigned char *record, EntryAnswer *answer) {
+    const unsigned char *text = record + kEntryNameOffset;
+    std::size_t length = 0;
+    while (length < kEntryNameTextMax && text[length] != '\0') ++length;
+    std::memcpy(answer->nameText, text, length);
+    answer->nameLength = length;
+}
+
+// Whether `id` is the client's current identifier. The buffer starts as
+// zero bytes, which no key holds, so a call that fails without filling it
+// never makes an identifier current; a failed call counts as no current
+// identifier in any case.
+bool isCurrentId(const CodeKey &id, StatusBlock *status) {
+    char buffer[kCurrentIdBufferSize] = {};
+    GetCurrentId(buffer, status);
+    if (returnCodeOf(*status) != 0) return false;
+    return fieldsEqual<kCodeWidth>(reinterpret_cast<const unsigned char *>(buffer), id.bytes);
+}
+
+}  // namespace
+
+void normaliseName(NameField *field) {
+    unsigned char *bytes = field->bytes;
+    std::size_t position = 0;
+    while (position < kNameWidth && isDelimiter(bytes[position])) ++position;
+    if (position < kNameWidth && bytes[position] != '\0') {
+        while (position < kNameWidth && bytes[position] != '\0' && !isDelimiter(bytes[position])) ++position;
+        if (position < kNameWidth && bytes[position] != '\0') bytes[position] = '\0';
+    }
+    const std::size_t length = std::strlen(reinterpret_cast<const char *>(bytes));
+    std::memset(bytes + length, ' ', kNameWidth - length);
+}
+
+void resolveEntry(const NameKey &name, const CodeKey &id, EntryAnswer *answer) {
+    answer->outcome = ResolveOutcome::ListUnavailable;
+    answer->nameLength = 0;
+    StatusBlock status{};
+    ScopedList<EntryListOperations> list(&status);
+    std::int32_t opened = list.open();
+    if (opened == kNeedsInitStatus) {
+        InitializeClient(nullptr, nullptr, nullptr, &status);
+        opened = list.open();  // once: a second -1445 is a failure like any other
+    }
+    if (opened != 0) return;
+    bool matched = false;
+    const unsigned count = list.count();
+    for (unsigned index = 0; index < count && !matched; ++index) {
+        const unsigned char *record = list.next();
+        if (!record) return;  // closed on the way out; answered as an unreadable list
+        if (record[kEntryKindOffset] == 6) {
+            if (identifierMatches(record, kKind6IdOffset, id)) {
+                extractField(record, kEntryIdOffset, &answer->entryId);
+                answer->outcome = ResolveOutcome::Kind6Matched;
+                matched = true;
+            }
+        } else if (entryMatches(record, name, id)) {
+            takeNameText(record, answer);
+            extractField(record, kEntryIdOffset, &answer->entryId);
+            answer->outcome = ResolveOutcome::EntryMatched;
+            matched = true;
+        }
+    }
+    list.close();
+    if (matched) return;
+    answer->outcome = isCurrentId(id, &status) ? ResolveOutcome::CurrentId : ResolveOutcome::NoMatch;
+}
+
+}  // namespace dirbridge

@@ -1,0 +1,86 @@
+#include "mapping_queries.h"
+
+#include "directory_client.h"
+#include "scoped_list.h"
+#include "scratch.h"
+
+namespace dirbridge {
+namespace {
+
+struct MappingListOperations {
+    static void open(ListHandle *handle, ListCount *count, StatusBlock *status) {
+        OpenMappingList(kMappingSelector, handle, count, status);
+    }
+    static void next(ListHandle handle, const unsigned char **record, StatusBlock *status) {
+        NextMapping(handle, record, status);
+    }
+    static void close(ListHandle handle, StatusBlock *status) { CloseMappingList(handle, status); }
+};
+
+using ScopedMappingList = ScopedList<MappingListOperations>;
+
+// The first record whose field at keyOffset equals `code` and whose scopeCode
+// equals `scope` gives its field at resultOffset.
+bool findCode(const CodeKey &scope, const CodeKey &code, std::size_t keyOffset, std::size_t resultOffset,
+              CodeField *result) {
+    StatusBlock status{};
+    ScopedMappingList list(&status);
+    if (list.open() != 0) return false;
+    const unsigned count = list.count();
+    for (unsigned index = 0; index < count; ++index) {
+        const unsigned char *record = list.next();
+        if (!record) return false;
+        if (fieldEqualsKey(record, keyOffset, code) && fieldEqualsKey(record, kScopeCodeOffset, scope)) {
+            extractField(record, resultOffset, result);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool findFirstCode(const CodeKey &scope, const CodeKey &secondCode, CodeField *firstCode) {
+    return findCode(scope, secondCode, kSecondCodeOffset, kFirstCodeOffset, firstCode);
+}
+
+bool findSecondCode(const CodeKey &scope, const CodeKey &firstCode, CodeField *secondCode) {
+    return findCode(scope, firstCode, kFirstCodeOffset, kSecondCodeOffset, secondCode);
+}
+
+CollectedCodes::~CollectedCodes() { releaseScratch(codes_); }
+
+// Walks the whole list (no early end) and keeps the field at codeOffset of
+// every record in the scope, in one table with room for the list's count.
+bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *collected) {
+    StatusBlock status{};
+    ScopedMappingList list(&status);
+    if (list.open() != 0) return false;
+    const unsigned count = list.count();
+    if (count == 0) return false;
+    collected->codes_ = static_cast<CodeField *>(allocateScratch(count * sizeof(CodeField)));
+    if (!collected->codes_) return false;
+    bool failed = false;
+    for (unsigned index = 0; index < count; ++index) {
+        const unsigned char *record = list.next();
+        if (!record) {
+            failed = true;  // the list is still closed, and the call answers null
+            break;
+        }
+        if (fieldEqualsKey(record, kScopeCodeOffset, scope)) {
+            extractField(record, codeOffset, &collected->codes_[collected->count_++]);
+        }
+    }
+    list.close();
+    return !failed && collected->count_ > 0;
+}
+
+bool listSecondCodes(const CodeKey &scope, CollectedCodes *secondCodes) {
+    return collectCodes(scope, kSecondCodeOffset, secondCodes);
+}
+
+bool listFirstCodes(const CodeKey &scope, CollectedCodes *firstCodes) {
+    return collectCodes(scope, kFirstCodeOffset, firstCodes);
+}
+
+}  // namespace dirbridge

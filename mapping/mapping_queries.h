@@ -1,0 +1,51 @@
+// Code lookups and code listings over DirectoryClient's code mapping list.
+#ifndef DIRBRIDGE_MAPPING_MAPPING_QUERIES_H
+#define DIRBRIDGE_MAPPING_MAPPING_QUERIES_H
+
+#include <cstddef>
+
+#include "native_frame.h"
+
+namespace dirbridge {
+
+// Passed as the first argument of every OpenMappingList.
+constexpr char kMappingSelector[] = "MAP";
+static_assert(sizeof kMappingSelector <= 4, "the selector is at most four bytes");
+
+// The firstCode of the first record whose secondCode and scopeCode equal the
+// keys. False when no record matches or the list cannot be read.
+bool findFirstCode(const CodeKey &scope, const CodeKey &secondCode, CodeField *firstCode);
+
+// The secondCode of the first record whose firstCode and scopeCode equal the
+// keys. False when no record matches or the list cannot be read.
+bool findSecondCode(const CodeKey &scope, const CodeKey &firstCode, CodeField *secondCode);
+
+// The codes a listing collected, in list order, each an extracted field.
+// Owns its scratch storage.
+class CollectedCodes {
+public:
+    CollectedCodes() = default;
+    ~CollectedCodes();
+    CollectedCodes(const CollectedCodes &) = delete;
+    CollectedCodes &operator=(const CollectedCodes &) = delete;
+
+    std::size_t count() const { return count_; }
+    const CodeField &code(std::size_t index) const { return codes_[index]; }
+
+private:
+    friend bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *collected);
+    CodeField *codes_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// The secondCode of every record in the scope. False when there is none or
+// the call failed (the list unreadable, no scratch storage): Java then
+// receives null.
+bool listSecondCodes(const CodeKey &scope, CollectedCodes *secondCodes);
+
+// The firstCode of every record in the scope, in the same way.
+bool listFirstCodes(const CodeKey &scope, CollectedCodes *firstCodes);
+
+}  // namespace dirbridge
+
+#endif

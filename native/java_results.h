@@ -1,0 +1,79 @@
+// The Java side of the frame: argument bytes held for the length of a call,
+// local references released on every path, and result strings and arrays.
+#ifndef DIRBRIDGE_NATIVE_JAVA_RESULTS_H
+#define DIRBRIDGE_NATIVE_JAVA_RESULTS_H
+
+#include <jni.h>
+
+#include <cstddef>
+
+namespace dirbridge {
+
+// The modified UTF-8 bytes of a string argument, released when the holder
+// goes out of scope. A null argument, or a VM that cannot deliver the bytes,
+// leaves get() null; vmFailed() tells the two apart.
+class ScopedUtfChars {
+public:
+    ScopedUtfChars(JNIEnv *env, jstring string)
+        : env_(env), string_(string), chars_(string ? env->GetStringUTFChars(string, nullptr) : nullptr) {}
+    ~ScopedUtfChars() {
+        if (chars_) env_->ReleaseStringUTFChars(string_, chars_);
+    }
+    ScopedUtfChars(const ScopedUtfChars &) = delete;
+    ScopedUtfChars &operator=(const ScopedUtfChars &) = delete;
+
+    const char *get() const { return chars_; }
+    bool isNullArgument() const { return string_ == nullptr; }
+    bool vmFailed() const { return string_ != nullptr && chars_ == nullptr; }
+
+private:
+    JNIEnv *env_;
+    jstring string_;
+    const char *chars_;
+};
+
+// A local reference deleted when the holder goes out of scope, so a loop
+// that makes thousands of strings stays within the VM's local capacity.
+template <typename T>
+class ScopedLocalRef {
+public:
+    ScopedLocalRef(JNIEnv *env, T ref) : env_(env), ref_(ref) {}
+    ~ScopedLocalRef() {
+        if (ref_) env_->DeleteLocalRef(ref_);
+    }
+    ScopedLocalRef(const ScopedLocalRef &) = delete;
+    ScopedLocalRef &operator=(const ScopedLocalRef &) = delete;
+
+    T get() const { return ref_; }
+    T release() {
+        T ref = ref_;
+        ref_ = nullptr;
+        return ref;
+    }
+
+private:
+    JNIEnv *env_;
+    T ref_;
+};
+
+// A Java string made from result bytes (no zero byte among them). Null when
+// the VM fails; an exception is then pending.
+jstring newResultString(JNIEnv *env, const unsigned char *bytes, std::size_t length);
+
+// A String[] of `length` elements, each the same string made from
+// kDefaultText. The element class is that of `firstArgument`, or String's
+// when that argument is null. Null when the VM fails; an exception is then
+// pending.
+jobjectArray newResultArray(JNIEnv *env, jstring firstArgument, jsize length);
+
+// Stores a new string at `index`. False when the VM fails.
+bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsigned char *bytes,
+                      std::size_t length);
+
+// Called when the VM failed: makes sure a Java exception is pending, since
+// the VM does not always raise one (GetStringUTFChars may just answer null).
+void ensureExceptionPending(JNIEnv *env);
+
+}  // namespace dirbridge
+
+#endif

@@ -1,0 +1,289 @@
+#include "directory_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "directory_client.h"
+
+namespace standin {
+namespace {
+
+using nlohmann::json;
+
+// Builds the document like nlohmann's own parser, but keeps the parse error's
+// message (line, column, fault) instead of throwing it.
+class MessageKeepingSax {
+public:
+    explicit MessageKeepingSax(json *root) : dom_(*root, false) {}
+    bool null() { return dom_.null(); }
+    bool boolean(bool value) { return dom_.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return dom_.number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return dom_.number_unsigned(value); }
+    bool number_float(json::number_float_t value, const std::string &text) { return dom_.number_float(value, text); }
+    bool string(std::string &value) { return dom_.string(value); }
+    bool binary(json::binary_t &value) { return dom_.binary(value); }
+    bool start_object(std::size_t elements) { return dom_.start_object(elements); }
+    bool key(std::string &value) { return dom_.key(value); }
+    bool end_object() { return dom_.end_object(); }
+    bool start_array(std::size_t elements) { return dom_.start_array(elements); }
+    bool end_array() { return dom_.end_array(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &fault) {
+        message_ = fault.what();
+        const std::string prefix = "] ";
+        const std::size_t cut = message_.find(prefix);  // drop nlohmann's "[json.exception...]" tag
+        if (cut != std::string::npos) message_ = message_.substr(cut + prefix.size());
+        return false;
+    }
+    const std::string &message() const { return message_; }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    std::string message_;
+};
+
+// One fault of the document; `place` is a path of keys and indexes.
+struct Reader {
+    std::string *error;
+
+    bool fail(const std::string &place, const std::string &fault) {
+        *error = (place.empty() ? std::string("/") : place) + ": " + fault;
+        return false;
+    }
+
+    bool checkKeys(const json &object, const std::string &place, std::initializer_list<const char *> allowed) {
+        if (!object.is_object()) return fail(place, "expected an object");
+        for (auto item = object.begin(); item != object.end(); ++item) {
+            bool known = item.key() == "comment";
+            for (const char *name : allowed) known = known || item.key() == name;
+            if (!known) return fail(place + "/" + item.key(), "unknown key");
+        }
+        return true;
+    }
+
+    bool readInteger(const json &value, const std::string &place, long long low, long long high, long long *out) {
+        if (!value.is_number_integer()) return fail(place, "expected a whole number");
+        const long long number = value.is_number_unsigned() && value.get<unsigned long long>() > static_cast<unsigned long long>(high)
+                                     ? high + 1
+                                     : value.get<long long>();
+        if (number < low || number > high) {
+            return fail(place, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+        }
+        *out = number;
+        return true;
+    }
+
+    bool readReturnCode(const json &value, const std::string &place, std::int32_t *out) {
+        long long number;
+        if (!readInteger(value, place, std::numeric_limits<std::int32_t>::min(),
+                         std::numeric_limits<std::int32_t>::max(), &number)) {
+            return false;
+        }
+        *out = static_cast<std::int32_t>(number);
+        return true;
+    }
+
+    bool readBoolean(const json &value, const std::string &place, bool *out) {
+        if (!value.is_boolean()) return fail(place, "expected true or false");
+        *out = value.get<bool>();
+        return true;
+    }
+
+    static int hexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // A field: a text, stored as its UTF-8 bytes and blank-filled to
+    // `blankFillTo`; or {"hex": "..."}, exactly those bytes, zero-filled.
+    // At most `capacity` bytes either way.
+    bool readField(const json &value, const std::string &place, std::size_t capacity, std::size_t blankFillTo,
+                   unsigned char *field) {
+        std::memset(field, 0, capacity);
+        if (value.is_string()) {
+            const std::string &text = value.get_ref<const std::string &>();
+            if (text.size() > capacity) {
+                return fail(place, "text of " + std::to_string(text.size()) + " bytes is longer than the field's " +
+                                       std::to_string(capacity));
+            }
+            std::memcpy(field, text.data(), text.size());
+            if (text.size() < blankFillTo) std::memset(field + text.size(), ' ', blankFillTo - text.size());
+            return true;
+        }
+        if (value.is_object() && value.size() == 1 && value.contains("hex") && value["hex"].is_string()) {
+            const std::string &hex = value["hex"].get_ref<const std::string &>();
+            std::size_t length = 0;
+            for (std::size_t i = 0; i < hex.size();) {
+                if (hex[i] == ' ') {
+                    ++i;
+                    continue;
+                }
+                const int high = hexDigit(hex[i]);
+                const int low = i + 1 < hex.size() ? hexDigit(hex[i + 1]) : -1;
+                if (high < 0 || low < 0) return fail(place + "/hex", "expected pairs of hex digits");
+                if (length == capacity) {
+                    return fail(place + "/hex", "more bytes than the field's " + std::to_string(capacity));
+                }
+                field[length++] = static_cast<unsigned char>(high * 16 + low);
+                i += 2;
+            }
+            return true;
+        }
+        return fail(place, "expected a text or {\"hex\": \"...\"}");
+    }
+
+    bool readListSwitches(const json &list, const std::string &place, RecordList *out) {
+        if (list.contains("openReturnCode") &&
+            !readReturnCode(list["openReturnCode"], place + "/openReturnCode", &out->openReturnCode)) {
+            return false;
+        }
+        if (list.contains("nextFailure")) {
+            const json &failure = list["nextFailure"];
+            const std::string failurePlace = place + "/nextFailure";
+            if (!checkKeys(failure, failurePlace, {"at", "returnCode"})) return false;
+            if (!failure.contains("at") || !failure.contains("returnCode")) {
+                return fail(failurePlace, "expected both \"at\" and \"returnCode\"");
+            }
+            long long at;
+            if (!readInteger(failure["at"], failurePlace + "/at", 0, 65534, &at)) return false;
+            out->nextFailureAt = static_cast<long>(at);
+            if (!readReturnCode(failure["returnCode"], failurePlace + "/returnCode", &out->nextFailureReturnCode)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool readRecords(const json &list, const std::string &place, const char *key, std::size_t recordSize,
+                     bool (Reader::*readRecord)(const json &, const std::string &, unsigned char *),
+                     RecordList *out) {
+        if (!list.contains(key)) return true;
+        const json &records = list[key];
+        const std::string recordsPlace = place + "/" + key;
+        if (!records.is_array()) return fail(recordsPlace, "expected an array");
+        if (records.size() > 65535) return fail(recordsPlace, "more than 65535 records");
+        out->records.reserve(records.size());
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            std::unique_ptr<unsigned char[]> record(new unsigned char[recordSize]());
+            if (!(this->*readRecord)(records[index], recordsPlace + "/" + std::to_string(index), record.get())) {
+                return false;
+            }
+            out->records.push_back(std::move(record));
+        }
+        return true;
+    }
+
+    // A missing field is blank.
+    bool readCodeField(const json &record, const std::string &place, const char *key, std::size_t offset,
+                       unsigned char *bytes) {
+        if (!record.contains(key)) {
+            std::memset(bytes + offset, ' ', 8);
+            return true;
+        }
+        return readField(record[key], place + "/" + key, 8, 8, bytes + offset);
+    }
+
+    bool readMapping(const json &record, const std::string &place, unsigned char *bytes) {
+        return checkKeys(record, place, {"firstCode", "secondCode", "scopeCode"}) &&
+               readCodeField(record, place, "firstCode", kFirstCodeOffset, bytes) &&
+               readCodeField(record, place, "secondCode", kSecondCodeOffset, bytes) &&
+               readCodeField(record, place, "scopeCode", kScopeCodeOffset, bytes);
+    }
+
+    bool readNameField(const json &record, const std::string &place, const char *key, std::size_t offset,
+                       std::size_t capacity, unsigned char *bytes) {
+        if (!record.contains(key)) {
+            std::memset(bytes + offset, ' ', 21);
+            return true;
+        }
+        return readField(record[key], place + "/" + key, capacity, 21, bytes + offset);
+    }
+
+    bool readEntry(const json &record, const std::string &place, unsigned char *bytes) {
+        if (!checkKeys(record, place,
+                       {"entryId", "entryKind", "entryName", "kind6Id", "overrideName", "overrideId"})) {
+            return false;
+        }
+        long long kind = 0;
+        if (record.contains("entryKind") && !readInteger(record["entryKind"], place + "/entryKind", 0, 255, &kind)) {
+            return false;
+        }
+        bytes[kEntryKindOffset] = static_cast<unsigned char>(kind);
+        return readCodeField(record, place, "entryId", kEntryIdOffset, bytes) &&
+               readNameField(record, place, "entryName", kEntryNameOffset, kEntryNameTextMax, bytes) &&
+               readCodeField(record, place, "kind6Id", kKind6IdOffset, bytes) &&
+               readNameField(record, place, "overrideName", kOverrideNameOffset, 21, bytes) &&
+               readCodeField(record, place, "overrideId", kOverrideIdOffset, bytes);
+    }
+
+    bool readDirectory(const json &root, Directory *out) {
+        if (!checkKeys(root, "", {"mappingList", "entryList", "currentId", "currentIdReturnCode"})) return false;
+        if (root.contains("mappingList")) {
+            const json &list = root["mappingList"];
+            if (!checkKeys(list, "/mappingList", {"openReturnCode", "nextFailure", "records"}) ||
+                !readListSwitches(list, "/mappingList", &out->mappingList) ||
+                !readRecords(list, "/mappingList", "records", kMappingRecordSize, &Reader::readMapping,
+                             &out->mappingList)) {
+                return false;
+            }
+        }
+        if (root.contains("entryList")) {
+            const json &list = root["entryList"];
+            if (!checkKeys(list, "/entryList",
+                           {"openReturnCode", "nextFailure", "needsInitialize", "initializeHelps", "entries"}) ||
+                !readListSwitches(list, "/entryList", &out->entryList) ||
+                (list.contains("needsInitialize") &&
+                 !readBoolean(list["needsInitialize"], "/entryList/needsInitialize", &out->needsInitialize)) ||
+                (list.contains("initializeHelps") &&
+                 !readBoolean(list["initializeHelps"], "/entryList/initializeHelps", &out->initializeHelps)) ||
+                !readRecords(list, "/entryList", "entries", kEntryRecordSize, &Reader::readEntry, &out->entryList)) {
+                return false;
+            }
+        }
+        if (root.contains("currentId")) {
+            if (!readField(root["currentId"], "/currentId", 8, 8, out->currentId)) return false;
+            out->hasCurrentId = true;
+        }
+        if (root.contains("currentIdReturnCode") &&
+            !readReturnCode(root["currentIdReturnCode"], "/currentIdReturnCode", &out->currentIdReturnCode)) {
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool parseDirectory(const std::string &text, Directory *directory, std::string *error) {
+    json root;
+    MessageKeepingSax sax(&root);
+    if (!json::sax_parse(text, &sax) ) {
+        *error = sax.message().empty() ? "not a JSON document" : sax.message();
+        return false;
+    }
+    Reader reader{error};
+    return reader.readDirectory(root, directory);
+}
+
+bool loadDirectoryFile(const std::string &path, Directory *directory, std::string *error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!parseDirectory(text.str(), directory, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace standin

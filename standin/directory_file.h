@@ -1,0 +1,43 @@
+// The directory file the stand-in DirectoryClient serves its lists from.
+#ifndef DIRBRIDGE_STANDIN_DIRECTORY_FILE_H
+#define DIRBRIDGE_STANDIN_DIRECTORY_FILE_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// A list as the file describes it, with the failures it asks for.
+struct RecordList {
+    std::int32_t openReturnCode = 0;
+    // The next call at this position (0 for the first) fails with
+    // nextFailureReturnCode and hands out no record; -1 for none.
+    long nextFailureAt = -1;
+    std::int32_t nextFailureReturnCode = 0;
+    // Each record its own allocation of exactly the record size, so that a
+    // read past its end is a read past an allocation.
+    std::vector<std::unique_ptr<unsigned char[]>> records;
+};
+
+struct Directory {
+    RecordList mappingList;
+    RecordList entryList;
+    bool needsInitialize = false;  // OpenEntryList answers -1445 until InitializeClient
+    bool initializeHelps = true;   // false: it answers -1445 even afterwards
+    bool hasCurrentId = false;     // false: GetCurrentId fails
+    unsigned char currentId[8] = {};
+    std::int32_t currentIdReturnCode = 0;
+};
+
+// Reads a directory file. On failure answers false with one line in `error`:
+// the file, the place in it and the fault.
+bool loadDirectoryFile(const std::string &path, Directory *directory, std::string *error);
+
+// The same for the file's text; `error` then names the place and the fault.
+bool parseDirectory(const std::string &text, Directory *directory, std::string *error);
+
+}  // namespace standin
+
+#endif

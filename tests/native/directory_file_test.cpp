@@ -1,0 +1,90 @@
+// The stand-in's directory file: what a file gives, and what it says of a bad one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "directory_client.h"
+#include "directory_file.h"
+
+namespace {
+
+std::string bytesAt(const standin::RecordList &list, std::size_t index, std::size_t offset, std::size_t width) {
+    return std::string(reinterpret_cast<const char *>(list.records.at(index).get()) + offset, width);
+}
+
+TEST(DirectoryFile, TextIsBlankFilledAndHexIsExact) {
+    standin::Directory directory;
+    std::string error;
+    ASSERT_TRUE(standin::parseDirectory(R"({
+      "comment": "a comment may stand anywhere",
+      "currentId": "U1",
+      "mappingList": {"records": [
+        {"firstCode": "A3", "secondCode": "B7", "scopeCode": "S1"},
+        {"firstCode": {"hex": "41 42 00 43"}, "scopeCode": "ABCDEFGH"}
+      ]},
+      "entryList": {"needsInitialize": true, "entries": [
+        {"entryId": "E1", "entryKind": 6, "entryName": "SMITH, JOHN", "kind6Id": "K6"},
+        {"entryId": "E2", "entryName": "A NAME THAT RUNS ON PAST TWENTY-ONE BYTES"}
+      ]}
+    })", &directory, &error)) << error;
+    const standin::RecordList &mappings = directory.mappingList;
+    ASSERT_EQ(mappings.records.size(), 2u);
+    EXPECT_EQ(bytesAt(mappings, 0, kFirstCodeOffset, 8), "A3      ");
+    EXPECT_EQ(bytesAt(mappings, 0, kScopeCodeOffset, 8), "S1      ");
+    EXPECT_EQ(bytesAt(mappings, 1, kFirstCodeOffset, 8), std::string("AB\0C\0\0\0\0", 8));
+    EXPECT_EQ(bytesAt(mappings, 1, kSecondCodeOffset, 8), "        ");  // left out: blank
+    EXPECT_EQ(bytesAt(mappings, 0, 16, 20), std::string(20, '\0'));   // bytes of no field: zero
+    const standin::RecordList &entries = directory.entryList;
+    EXPECT_EQ(entries.records.at(0)[kEntryKindOffset], 6);
+    EXPECT_EQ(bytesAt(entries, 0, kEntryNameOffset, 22), std::string("SMITH, JOHN          \0", 22));
+    EXPECT_EQ(bytesAt(entries, 0, kKind6IdOffset, 8), "K6      ");
+    EXPECT_EQ(bytesAt(entries, 0, kOverrideNameOffset, 21), std::string(21, ' '));
+    EXPECT_EQ(bytesAt(entries, 1, kEntryNameOffset, 42), std::string("A NAME THAT RUNS ON PAST TWENTY-ONE BYTES\0", 42));
+    EXPECT_TRUE(directory.needsInitialize);
+    EXPECT_TRUE(directory.initializeHelps);
+    EXPECT_TRUE(directory.hasCurrentId);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(directory.currentId), 8), "U1      ");
+}
+
+struct BadFile {
+    const char *text;
+    const char *message;
+};
+
+TEST(DirectoryFile, ABadFileIsNamedByPlaceAndFault) {
+    const BadFile cases[] = {
+        {"{", "syntax error"},
+        {"[]", "/: expected an object"},
+        {R"({"mappingLists": {}})", "/mappingLists: unknown key"},
+        {R"({"mappingList": {"records": {}}})", "/mappingList/records: expected an array"},
+        {R"({"mappingList": {"records": [{"firstCode": "ABCDEFGHI"}]}})",
+         "/mappingList/records/0/firstCode: text of 9 bytes is longer than the field's 8"},
+        {R"({"mappingList": {"records": [{"firstCode": 7}]}})",
+         "/mappingList/records/0/firstCode: expected a text or {\"hex\": \"...\"}"},
+        {R"({"mappingList": {"records": [{"firstCode": {"hex": "4"}}]}})",
+         "/mappingList/records/0/firstCode/hex: expected pairs of hex digits"},
+        {R"({"mappingList": {"openReturnCode": "x"}})", "/mappingList/openReturnCode: expected a whole number"},
+        {R"({"entryList": {"entries": [{"entryKind": 256}]}})",
+         "/entryList/entries/0/entryKind: expected a whole number from 0 to 255"},
+        {R"({"entryList": {"entries": [{"entryKind": -1}]}})",
+         "/entryList/entries/0/entryKind: expected a whole number from 0 to 255"},
+        {R"({"entryList": {"needsInitialize": 1}})", "/entryList/needsInitialize: expected true or false"},
+        {R"({"entryList": {"nextFailure": {"at": 1}}})", "/entryList/nextFailure: expected both"},
+    };
+    for (const BadFile &c : cases) {
+        standin::Directory directory;
+        std::string error;
+        EXPECT_FALSE(standin::parseDirectory(c.text, &directory, &error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(DirectoryFile, AMissingFileIsNamed) {
+    standin::Directory directory;
+    std::string error;
+    EXPECT_FALSE(standin::loadDirectoryFile("/nonexistent/directory.json", &directory, &error));
+    EXPECT_EQ(error.rfind("/nonexistent/directory.json: cannot be read", 0), 0u) << error;
+}
+
+}  // namespace

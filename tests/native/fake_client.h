@@ -1,0 +1,68 @@
+// An in-process DirectoryClient for the native tests: serves records the test
+// sets up, counts every call and fails where the test asks.
+#ifndef DIRBRIDGE_TESTS_FAKE_CLIENT_H
+#define DIRBRIDGE_TESTS_FAKE_CLIENT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+using Record = std::vector<unsigned char>;  // each its own allocation of the record's exact size
+
+struct FakeList {
+    std::vector<Record> records;
+    std::vector<std::int32_t> openCodes;  // returnCode of the 1st, 2nd, ... open; 0 past the end
+    long failNextAt = -1;                 // this next (0 for the first) fails...
+    std::int32_t nextFailureCode = 77;
+    Record decoy;                         // ...and sets the pointer to this record all the same
+    // Counted:
+    int opens = 0, nexts = 0, closes = 0;
+    int closesOfUnopened = 0;  // a close with no successful open before it
+    bool isOpen = false;
+};
+
+struct FakeClient {
+    FakeList mappings;
+    FakeList entries;
+    std::string lastSelector;
+    std::string currentId = "        ";  // 8 bytes
+    std::int32_t currentIdCode = 0;      // nonzero: GetCurrentId fails and fills nothing
+    int initializes = 0, currentIdCalls = 0;
+    std::vector<std::string> calls;  // every operation, in order
+};
+
+FakeClient &client();
+void reset();
+
+// A text blank-filled to `width`, or cut to it.
+std::string blankFilled(const std::string &text, std::size_t width);
+
+Record mappingRecord(const std::string &first, const std::string &second, const std::string &scope);
+
+struct EntryFields {
+    std::string entryId = "";
+    unsigned char entryKind = 0;
+    std::string entryName = "";  // blank-filled to 21 when shorter; up to 255 bytes
+    std::string kind6Id = "";
+    std::string overrideName = "";
+    std::string overrideId = "";
+};
+Record entryRecord(const EntryFields &fields);
+
+// Writes raw bytes (zeros included) into a record.
+void putBytes(Record *record, std::size_t offset, const std::string &bytes);
+
+}  // namespace fake
+
+// The scratch allocator the queries use, made to fail on demand.
+namespace fake {
+struct FakeScratch {
+    bool fail = false;
+    int allocations = 0, releases = 0;
+};
+FakeScratch &scratch();
+}  // namespace fake
+
+#endif

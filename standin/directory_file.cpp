@@ -67,10 +67,11 @@ struct Reader {
 
     bool readInteger(const json &value, const std::string &place, long long low, long long high, long long *out) {
         if (!value.is_number_integer()) return fail(place, "expected a whole number");
-        const long long number = value.is_number_unsigned() && value.get<unsigned long long>() > static_cast<unsigned long long>(high)
-                                     ? high + 1
-                                     : value.get<long long>();
-        if (number < low || number > high) {
+        // An unsigned number too large for long long is out of range whatever it is.
+        const bool tooLarge = value.is_number_unsigned() &&
+                              value.get<unsigned long long>() > static_cast<unsigned long long>(high);
+        const long long number = tooLarge ? high : value.get<long long>();
+        if (tooLarge || number < low || number > high) {
             return fail(place, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
         }
         *out = number;
@@ -263,7 +264,7 @@ struct Reader {
 bool parseDirectory(const std::string &text, Directory *directory, std::string *error) {
     json root;
     MessageKeepingSax sax(&root);
-    if (!json::sax_parse(text, &sax) ) {
+    if (!json::sax_parse(text, &sax)) {
         *error = sax.message().empty() ? "not a JSON document" : sax.message();
         return false;
     }

@@ -1,6 +1,7 @@
 package org.dirbridge;
 
 import java.lang.reflect.Method;
+import java.util.Arrays;
 
 /**
  * Run in a child VM by {@link DirectoryFileErrorTest}: calls every native
@@ -9,7 +10,7 @@ import java.lang.reflect.Method;
  */
 final class AnswerEveryMethod {
 
-    static final String ARGUMENT = "S1";
+    private static final String ARGUMENT = "S1";
 
     private AnswerEveryMethod() {
     }
@@ -17,7 +18,7 @@ final class AnswerEveryMethod {
     public static void main(String[] args) {
         for (Method method : Natives.ALL) {
             Object[] arguments = new Object[method.getParameterCount()];
-            java.util.Arrays.fill(arguments, ARGUMENT);
+            Arrays.fill(arguments, ARGUMENT);
             System.out.println(method.getName() + " " + Natives.describe(Natives.call(method, arguments)));
         }
         System.out.println("entryListOpenReturnCode " + StandInProbe.entryListOpenReturnCode());

@@ -35,6 +35,7 @@ class ConcurrentCallsTest {
             assertTrue(call.answersAsExpected(directory, answer), () -> call.describe(directory, answer));
             singleThreadAnswers.add(answer);
         }
+        directory.write();  // read anew: the threads race through the first load and InitializeClient
 
         AtomicLong wrongAnswers = new AtomicLong();
         CyclicBarrier start = new CyclicBarrier(THREADS);

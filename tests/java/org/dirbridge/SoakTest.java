@@ -19,9 +19,9 @@ import org.junit.jupiter.api.Test;
  * One VM making a million mixed calls, the directory switching between healthy,
  * failing and unopenable every few thousand calls, so that every path of every
  * method runs many times. Memory after the run is what it was after the
- * warm-up, and no list is left open. Run in a VM of its own (the ctest entry
- * java_soak, with a fixed, pre-touched heap), so that only this test's memory
- * is measured.
+ * warm-up, and no list is left open. Run in a VM of its own (the ctest
+ * entries java_soak, and java_soak_checked under -Xcheck:jni, each with a
+ * fixed, pre-touched heap), so that only this test's memory is measured.
  */
 @Tag("soak")
 class SoakTest {

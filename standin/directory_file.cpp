@@ -1,6 +1,8 @@
 #include "directory_file.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -273,6 +275,12 @@ bool parseDirectory(const std::string &text, Directory *directory, std::string *
 }
 
 bool loadDirectoryFile(const std::string &path, Directory *directory, std::string *error) {
+    // A folder opens as a stream that reads as empty: name the real fault.
+    std::error_code notAFolder;
+    if (std::filesystem::is_directory(path, notAFolder)) {
+        *error = path + ": cannot be read: " + std::strerror(EISDIR);
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         *error = path + ": cannot be read: " + std::strerror(errno);

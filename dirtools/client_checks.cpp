@@ -15,6 +15,24 @@ namespace {
 
 const char kNotOpened[] = "not tried: the list did not open";
 
+// In the order of Assumption.
+const char *const kAssumptionTexts[] = {
+    "OpenMappingList with the library's selector answers returnCode 0",
+    "NextMapping hands out a record with returnCode 0 for each of the count",
+    "the mapping list's count covers its records",
+    "CloseMappingList answers returnCode 0",
+    "OpenEntryList answers returnCode 0, after one InitializeClient when it answers -1445",
+    "NextEntry hands out a record with returnCode 0 for each of the count",
+    "the entry list's count covers its records",
+    "CloseEntryList answers returnCode 0",
+    "GetCurrentId answers returnCode 0 and fills 8 blank-filled bytes",
+    "two mapping lists open at once from two threads stay independent",
+    "two entry lists open at once from two threads stay independent",
+};
+static_assert(sizeof kAssumptionTexts / sizeof kAssumptionTexts[0] ==
+                  static_cast<std::size_t>(Assumption::EntryListsStayIndependent) + 1,
+              "a text for every assumption");
+
 struct ListAssumptions {
     ListKind kind;
     Assumption opens, nextsHandOutRecords, countCoversRecords, closes, staysIndependent;
@@ -38,14 +56,14 @@ const ListAssumptions kEntryAssumptions = {
     Assumption::EntryListsStayIndependent,
 };
 
-std::string count(std::size_t number, const char *noun) { return std::to_string(number) + " " + noun; }
-
 // Open, nexts, count and close of one list, from one read that fetches one
 // record past the count.
 void checkListRead(const ListAssumptions &list, const ListRead &read, std::vector<CheckLine> *lines) {
     const OpenOutcome &open = read.open;
+    const std::string selector =
+        list.kind == ListKind::Mapping ? std::string("selector \"") + dirbridge::kMappingSelector + "\", " : "";
     lines->push_back({list.opens, read.opened(),
-                      describeOpen(open) + (read.opened() ? ", count " + std::to_string(open.count) : "")});
+                      selector + describeOpen(open) + (read.opened() ? ", count " + std::to_string(open.count) : "")});
     if (!read.opened()) {
         lines->push_back({list.nextsHandOutRecords, false, kNotOpened});
         lines->push_back({list.countCoversRecords, false, kNotOpened});
@@ -181,6 +199,17 @@ CheckLine checkIndependentLists(const ListAssumptions &list, const ListRead &alo
     std::thread second(walkInTurn, 1, &turns, &walks[1]);
     first.join();
     second.join();
+    // Records first: a list that another disturbs shows it there before it runs short.
+    for (int walker = 0; walker < 2; ++walker) {
+        const std::vector<Record> &records = walks[walker].records;
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            if (index >= alone.records.size() || records[index] != alone.records[index]) {
+                line.figures = std::string(walkerName(walker)) + " record " + std::to_string(index) +
+                               " differs from the list's record " + std::to_string(index) + " read alone";
+                return line;
+            }
+        }
+    }
     for (int walker = 0; walker < 2; ++walker) {
         const ListRead &walk = walks[walker];
         if (!walk.complete) {
@@ -188,16 +217,9 @@ CheckLine checkIndependentLists(const ListAssumptions &list, const ListRead &alo
             return line;
         }
         if (walk.records.size() != alone.records.size()) {
-            line.figures = std::string(walkerName(walker)) + " list has " + count(walk.records.size(), "records") +
-                           ", alone it has " + std::to_string(alone.records.size());
+            line.figures = std::string(walkerName(walker)) + " list has " + std::to_string(walk.records.size()) +
+                           " records, alone it has " + std::to_string(alone.records.size());
             return line;
-        }
-        for (std::size_t index = 0; index < walk.records.size(); ++index) {
-            if (walk.records[index] != alone.records[index]) {
-                line.figures = std::string(walkerName(walker)) + " record " + std::to_string(index) +
-                               " differs from the list's record " + std::to_string(index) + " read alone";
-                return line;
-            }
         }
     }
     if (walks[0].open.handle == walks[1].open.handle) {
@@ -207,40 +229,13 @@ CheckLine checkIndependentLists(const ListAssumptions &list, const ListRead &alo
     line.holds = true;
     line.figures = "handles " + std::to_string(walks[0].open.handle) + " and " +
                    std::to_string(walks[1].open.handle) + ", each " +
-                   count(alone.records.size(), "records") + " as read alone";
+                   std::to_string(alone.records.size()) + " records as read alone";
     return line;
 }
 
 }  // namespace
 
-std::string assumptionText(Assumption assumption) {
-    switch (assumption) {
-        case Assumption::MappingListOpens:
-            return std::string("OpenMappingList with the selector \"") + dirbridge::kMappingSelector +
-                   "\" answers returnCode 0";
-        case Assumption::MappingNextsHandOutRecords:
-            return "NextMapping hands out a record with returnCode 0 for each of the count";
-        case Assumption::MappingCountCoversRecords:
-            return "the mapping list's count covers its records";
-        case Assumption::MappingListCloses:
-            return "CloseMappingList answers returnCode 0";
-        case Assumption::EntryListOpens:
-            return "OpenEntryList answers returnCode 0, after one InitializeClient when it answers -1445";
-        case Assumption::EntryNextsHandOutRecords:
-            return "NextEntry hands out a record with returnCode 0 for each of the count";
-        case Assumption::EntryCountCoversRecords:
-            return "the entry list's count covers its records";
-        case Assumption::EntryListCloses:
-            return "CloseEntryList answers returnCode 0";
-        case Assumption::CurrentIdIsFilled:
-            return "GetCurrentId answers returnCode 0 and fills 8 blank-filled bytes";
-        case Assumption::MappingListsStayIndependent:
-            return "two mapping lists open at once from two threads stay independent";
-        case Assumption::EntryListsStayIndependent:
-            return "two entry lists open at once from two threads stay independent";
-    }
-    return std::string();
-}
+std::string assumptionText(Assumption assumption) { return kAssumptionTexts[static_cast<std::size_t>(assumption)]; }
 
 std::vector<CheckLine> runChecks() {
     std::vector<CheckLine> lines;

@@ -11,7 +11,7 @@ namespace dirtools {
 
 // False when an open or a next fails: `failure` then names the operation,
 // the position and the returnCode, and the snapshot is not whole. A failing
-// GetCurrentId is part of the snapshot; a failing close is not looked at,
+// GetCurrentId is kept in the snapshot; a failing close is not looked at,
 // as the library does not look at it.
 bool readDirectory(DirectorySnapshot *snapshot, std::string *failure);
 

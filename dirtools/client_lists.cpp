@@ -97,7 +97,9 @@ std::string describeReadFailure(const ListRead &read) {
     if (read.complete) return std::string();
     const std::string place = std::string(operations.nextName) + " at position " +
                               std::to_string(read.records.size()) + " of " + std::to_string(read.open.count);
-    if (read.failedNext.returnCode != 0) return place + " failed: returnCode " + std::to_string(read.failedNext.returnCode);
+    if (read.failedNext.returnCode != 0) {
+        return place + " failed: returnCode " + std::to_string(read.failedNext.returnCode);
+    }
     return place + " answered returnCode 0 but set no record pointer";
 }
 

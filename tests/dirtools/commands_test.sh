@@ -61,8 +61,8 @@ expect_line check out "all 11 assumptions hold"
 [[ $(grep -c '^holds  ' out.check) -eq 11 ]] || fail "check: not 11 lines that hold: $(cat out.check)"
 run check-fault next-fails.json "$bin/dirclient-check"
 expect_status check-fault 1
-grep -q '^FAILS  NextEntry hands out a record with returnCode 0 for each of the count: NextEntry at position 2 of 4 failed: returnCode 7$' \
-  out.check-fault || fail "check-fault: the failing next is not named: $(cat out.check-fault)"
+expect_line check-fault out \
+  "FAILS  NextEntry hands out a record with returnCode 0 for each of the count: NextEntry at position 2 of 4 failed: returnCode 7"
 expect_line check-fault out "3 of 11 assumptions fail"
 
 if ((failures)); then

@@ -80,8 +80,8 @@ TEST(FieldForm, IsTheShortestFormThatReadsBackAsTheSameBytes) {
         const FieldPlace place = placeOf(c.field);
         std::string bytes = c.bytes;
         bytes.resize(place.capacity, '\0');
-        const std::string form =
-            dirtools::fieldForm(reinterpret_cast<const unsigned char *>(bytes.data()), place.capacity, place.blankFillTo);
+        const auto *field = reinterpret_cast<const unsigned char *>(bytes.data());
+        const std::string form = dirtools::fieldForm(field, place.capacity, place.blankFillTo);
         EXPECT_EQ(form, c.form) << c.about;
         EXPECT_EQ(readBack(c.field, form), bytes) << c.about;
     }

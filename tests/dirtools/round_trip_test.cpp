@@ -69,6 +69,21 @@ std::string listingAnswer(bool (*listing)(const CodeKey &, CollectedCodes *), co
     return answer;
 }
 
+// The outcome, and the name text and identifier that a match gives.
+std::string entryAnswer(const std::string &name, const std::string &id, std::size_t *found) {
+    EntryAnswer answer;
+    resolveEntry(keyOf<kNameWidth>(name), keyOf<kCodeWidth>(id), &answer);
+    std::string text = std::to_string(static_cast<int>(answer.outcome));
+    if (answer.outcome == ResolveOutcome::EntryMatched) {
+        text += " " + std::string(reinterpret_cast<const char *>(answer.nameText), answer.nameLength);
+    }
+    if (answer.outcome == ResolveOutcome::EntryMatched || answer.outcome == ResolveOutcome::Kind6Matched) {
+        text += " " + textOf(answer.entryId);
+        ++*found;
+    }
+    return text;
+}
+
 // Every query's answer for every argument, one line each; `found` counts
 // the answers that a record gave.
 std::vector<std::string> answersFor(const Arguments &arguments, std::size_t *found) {
@@ -82,23 +97,16 @@ std::vector<std::string> answersFor(const Arguments &arguments, std::size_t *fou
             const bool foundFirst = findFirstCode(scopeKey, codeKey, &first);
             const bool foundSecond = findSecondCode(scopeKey, codeKey, &second);
             *found += foundFirst + foundSecond;
-            answers.push_back("findFirstCode(" + scope + ", " + code + ") = " + (foundFirst ? textOf(first) : kDefaultText));
-            answers.push_back("findSecondCode(" + scope + ", " + code + ") = " + (foundSecond ? textOf(second) : kDefaultText));
+            const std::string call = "(" + scope + ", " + code + ") = ";
+            answers.push_back("findFirstCode" + call + (foundFirst ? textOf(first) : kDefaultText));
+            answers.push_back("findSecondCode" + call + (foundSecond ? textOf(second) : kDefaultText));
         }
         answers.push_back("listFirstCodes(" + scope + ") = " + listingAnswer(listFirstCodes, scopeKey));
         answers.push_back("listSecondCodes(" + scope + ") = " + listingAnswer(listSecondCodes, scopeKey));
     }
     for (const std::string &name : arguments.names) {
         for (const std::string &id : arguments.ids) {
-            EntryAnswer answer;
-            resolveEntry(keyOf<kNameWidth>(name), keyOf<kCodeWidth>(id), &answer);
-            const bool matched = answer.outcome == ResolveOutcome::EntryMatched || answer.outcome == ResolveOutcome::Kind6Matched;
-            *found += matched;
-            answers.push_back("resolveEntry(" + name + ", " + id + ") = " + std::to_string(static_cast<int>(answer.outcome)) +
-                              (answer.outcome == ResolveOutcome::EntryMatched
-                                   ? " " + std::string(reinterpret_cast<const char *>(answer.nameText), answer.nameLength)
-                                   : "") +
-                              (matched ? " " + textOf(answer.entryId) : ""));
+            answers.push_back("resolveEntry(" + name + ", " + id + ") = " + entryAnswer(name, id, found));
         }
     }
     StatusBlock status{};

@@ -97,13 +97,13 @@ std::string shownBytes(const unsigned char *bytes, std::size_t length) {
 // Twice, into a buffer of zero bytes and one of 0xFF bytes: a byte the
 // client did not write differs between the two.
 CheckLine checkCurrentId() {
-    char zeroFilled[kCurrentIdBufferSize], oneFilled[kCurrentIdBufferSize];
+    char zeroFilled[kCurrentIdBufferSize], onesFilled[kCurrentIdBufferSize];
     std::memset(zeroFilled, 0x00, sizeof zeroFilled);
-    std::memset(oneFilled, 0xFF, sizeof oneFilled);
+    std::memset(onesFilled, 0xFF, sizeof onesFilled);
     StatusBlock status{};
     GetCurrentId(zeroFilled, &status);
     const std::int32_t firstCode = returnCodeOf(status);
-    GetCurrentId(oneFilled, &status);
+    GetCurrentId(onesFilled, &status);
     const std::int32_t secondCode = returnCodeOf(status);
     CheckLine line{Assumption::CurrentIdIsFilled, false, "returnCode " + std::to_string(firstCode)};
     if (firstCode != 0 || secondCode != 0) {
@@ -113,7 +113,7 @@ CheckLine checkCurrentId() {
     const auto *identifier = reinterpret_cast<const unsigned char *>(zeroFilled);
     line.figures += ", " + shownBytes(identifier, dirbridge::kCodeWidth);
     for (std::size_t index = 0; index < dirbridge::kCodeWidth; ++index) {
-        if (zeroFilled[index] != oneFilled[index]) {
+        if (zeroFilled[index] != onesFilled[index]) {
             line.figures += ": byte " + std::to_string(index) + " left as it was";
             return line;
         }

@@ -160,7 +160,23 @@ struct Reader {
                 return false;
             }
         }
-        return true;
+        return readFaultSwitches(list, place, out);
+    }
+
+    // The faults a client check must see: a count that disagrees with the
+    // records, a close that fails, lists that share one position.
+    bool readFaultSwitches(const json &list, const std::string &place, RecordList *out) {
+        long long count;
+        if (list.contains("reportedCount")) {
+            if (!readInteger(list["reportedCount"], place + "/reportedCount", 0, 65535, &count)) return false;
+            out->reportedCount = static_cast<long>(count);
+        }
+        if (list.contains("closeReturnCode") &&
+            !readReturnCode(list["closeReturnCode"], place + "/closeReturnCode", &out->closeReturnCode)) {
+            return false;
+        }
+        return !list.contains("sharedPosition") ||
+               readBoolean(list["sharedPosition"], place + "/sharedPosition", &out->sharedPosition);
     }
 
     bool readRecords(const json &list, const std::string &place, const char *key, std::size_t recordSize,
@@ -229,7 +245,9 @@ struct Reader {
         if (!checkKeys(root, "", {"mappingList", "entryList", "currentId", "currentIdReturnCode"})) return false;
         if (root.contains("mappingList")) {
             const json &list = root["mappingList"];
-            if (!checkKeys(list, "/mappingList", {"openReturnCode", "nextFailure", "records"}) ||
+            if (!checkKeys(list, "/mappingList",
+                           {"openReturnCode", "nextFailure", "records", "reportedCount", "closeReturnCode",
+                            "sharedPosition"}) ||
                 !readListSwitches(list, "/mappingList", &out->mappingList) ||
                 !readRecords(list, "/mappingList", "records", kMappingRecordSize, &Reader::readMapping,
                              &out->mappingList)) {
@@ -239,7 +257,8 @@ struct Reader {
         if (root.contains("entryList")) {
             const json &list = root["entryList"];
             if (!checkKeys(list, "/entryList",
-                           {"openReturnCode", "nextFailure", "needsInitialize", "initializeHelps", "entries"}) ||
+                           {"openReturnCode", "nextFailure", "needsInitialize", "initializeHelps", "entries",
+                            "reportedCount", "closeReturnCode", "sharedPosition"}) ||
                 !readListSwitches(list, "/entryList", &out->entryList) ||
                 (list.contains("needsInitialize") &&
                  !readBoolean(list["needsInitialize"], "/entryList/needsInitialize", &out->needsInitialize)) ||

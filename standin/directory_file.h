@@ -16,6 +16,9 @@ struct RecordList {
     // nextFailureReturnCode and hands out no record; -1 for none.
     long nextFailureAt = -1;
     std::int32_t nextFailureReturnCode = 0;
+    long reportedCount = -1;            // the count an open reports; -1: the number of records
+    std::int32_t closeReturnCode = 0;   // the close answers this; the list is released all the same
+    bool sharedPosition = false;        // every open list of this kind walks one position
     // Each record its own allocation of exactly the record size, so that a
     // read past its end is a read past an allocation.
     std::vector<std::unique_ptr<unsigned char[]>> records;

@@ -51,9 +51,15 @@ struct LoadedDirectory {
     FileIdentity identity;
     Directory directory;
     std::atomic<bool> initialized{false};
+    // The one position of each kind's lists when the file asks them to share it.
+    std::atomic<unsigned long> sharedMappingPosition{0}, sharedEntryPosition{0};
 };
 
 enum class ListKind : unsigned char { None, Mapping, Entry };
+
+std::atomic<unsigned long> &sharedPositionOf(LoadedDirectory &source, ListKind kind) {
+    return kind == ListKind::Mapping ? source.sharedMappingPosition : source.sharedEntryPosition;
+}
 
 // One open list. A handle is used by one thread at a time, so a slot is
 // read and advanced without the lock; only taking and freeing one locks.
@@ -124,8 +130,10 @@ int openList(ListKind kind, const std::shared_ptr<LoadedDirectory> &source, cons
         setReturnCode(status, kNoFreeHandle);
         return kNoFreeHandle;
     }
+    if (list.sharedPosition) sharedPositionOf(*source, kind).store(0);
     *handle = taken;
-    *count = static_cast<std::uint16_t>(list.records.size());
+    *count = static_cast<std::uint16_t>(list.reportedCount >= 0 ? static_cast<std::size_t>(list.reportedCount)
+                                                                : list.records.size());
     setReturnCode(status, 0);
     return 0;
 }
@@ -137,7 +145,8 @@ int nextRecord(ListKind kind, std::uint16_t handle, const unsigned char **record
         return kNotAnOpenList;
     }
     const RecordList &list = *slot.list;
-    const unsigned long position = slot.position++;
+    const unsigned long position =
+        list.sharedPosition ? sharedPositionOf(*slot.source, kind).fetch_add(1) : slot.position++;
     if (list.nextFailureAt >= 0 && position == static_cast<unsigned long>(list.nextFailureAt)) {
         setReturnCode(status, list.nextFailureReturnCode);
         return list.nextFailureReturnCode;
@@ -158,10 +167,11 @@ int closeList(ListKind kind, std::uint16_t handle, StatusBlock *status) {
         setReturnCode(status, kNotAnOpenList);
         return kNotAnOpenList;
     }
+    const std::int32_t code = slot.list->closeReturnCode;
     slot = OpenList();
     openListCount.fetch_sub(1);
-    setReturnCode(status, 0);
-    return 0;
+    setReturnCode(status, code);
+    return code;
 }
 
 int unavailable(StatusBlock *status) {

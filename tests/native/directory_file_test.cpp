@@ -70,6 +70,10 @@ TEST(DirectoryFile, ABadFileIsNamedByPlaceAndFault) {
          "/entryList/entries/0/entryKind: expected a whole number from 0 to 255"},
         {R"({"entryList": {"needsInitialize": 1}})", "/entryList/needsInitialize: expected true or false"},
         {R"({"entryList": {"nextFailure": {"at": 1}}})", "/entryList/nextFailure: expected both"},
+        {R"({"mappingList": {"reportedCount": 65536}})",
+         "/mappingList/reportedCount: expected a whole number from 0 to 65535"},
+        {R"({"entryList": {"closeReturnCode": "x"}})", "/entryList/closeReturnCode: expected a whole number"},
+        {R"({"entryList": {"sharedPosition": 1}})", "/entryList/sharedPosition: expected true or false"},
     };
     for (const BadFile &c : cases) {
         standin::Directory directory;

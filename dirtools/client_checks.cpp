@@ -1,0 +1,256 @@
+#include "client_checks.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "client_lists.h"
+#include "directory_text.h"
+#include "mapping_queries.h"
+#include "native_frame.h"
+
+namespace dirtools {
+namespace {
+
+const char kNotOpened[] = "not tried: the list did not open";
+
+// In the order of Assumption.
+const char *const kAssumptionTexts[] = {
+    "OpenMappingList with the library's selector answers returnCode 0",
+    "NextMapping hands out a record with returnCode 0 for each of the count",
+    "the mapping list's count covers its records",
+    "CloseMappingList answers returnCode 0",
+    "OpenEntryList answers returnCode 0, after one InitializeClient when it answers -1445",
+    "NextEntry hands out a record with returnCode 0 for each of the count",
+    "the entry list's count covers its records",
+    "CloseEntryList answers returnCode 0",
+    "GetCurrentId answers returnCode 0 and fills 8 blank-filled bytes",
+    "two mapping lists open at once from two threads stay independent",
+    "two entry lists open at once from two threads stay independent",
+};
+static_assert(sizeof kAssumptionTexts / sizeof kAssumptionTexts[0] ==
+                  static_cast<std::size_t>(Assumption::EntryListsStayIndependent) + 1,
+              "a text for every assumption");
+
+struct ListAssumptions {
+    ListKind kind;
+    Assumption opens, nextsHandOutRecords, countCoversRecords, closes, staysIndependent;
+};
+
+const ListAssumptions kMappingAssumptions = {
+    ListKind::Mapping,
+    Assumption::MappingListOpens,
+    Assumption::MappingNextsHandOutRecords,
+    Assumption::MappingCountCoversRecords,
+    Assumption::MappingListCloses,
+    Assumption::MappingListsStayIndependent,
+};
+
+const ListAssumptions kEntryAssumptions = {
+    ListKind::Entry,
+    Assumption::EntryListOpens,
+    Assumption::EntryNextsHandOutRecords,
+    Assumption::EntryCountCoversRecords,
+    Assumption::EntryListCloses,
+    Assumption::EntryListsStayIndependent,
+};
+
+// Open, nexts, count and close of one list, from one read that fetches one
+// record past the count.
+void checkListRead(const ListAssumptions &list, const ListRead &read, std::vector<CheckLine> *lines) {
+    const OpenOutcome &open = read.open;
+    const std::string selector =
+        list.kind == ListKind::Mapping ? std::string("selector \"") + dirbridge::kMappingSelector + "\", " : "";
+    lines->push_back({list.opens, read.opened(),
+                      selector + describeOpen(open) + (read.opened() ? ", count " + std::to_string(open.count) : "")});
+    if (!read.opened()) {
+        lines->push_back({list.nextsHandOutRecords, false, kNotOpened});
+        lines->push_back({list.countCoversRecords, false, kNotOpened});
+        lines->push_back({list.closes, false, kNotOpened});
+        return;
+    }
+    lines->push_back({list.nextsHandOutRecords, read.complete,
+                      read.complete ? std::to_string(read.records.size()) + " of " + std::to_string(open.count) +
+                                          " records"
+                                    : describeReadFailure(read)});
+    if (!read.complete) {
+        lines->push_back({list.countCoversRecords, false, "not tried: the count's records did not all read"});
+    } else {
+        const NextOutcome &past = read.pastCount;
+        const std::string figures = "count " + std::to_string(open.count) + ", next at position " +
+                                    std::to_string(open.count) + " answered returnCode " +
+                                    std::to_string(past.returnCode);
+        lines->push_back({list.countCoversRecords, !past.handedOutRecord(),
+                          figures + (past.handedOutRecord() ? " with a record: the list holds more than its count"
+                                                            : " and no record")});
+    }
+    lines->push_back({list.closes, read.closeReturnCode == 0, "returnCode " + std::to_string(read.closeReturnCode)});
+}
+
+// The identifier's bytes for a line: a text when they are one, else hex.
+std::string shownBytes(const unsigned char *bytes, std::size_t length) {
+    const bool text = std::memchr(bytes, 0, length) == nullptr && isUtf8(bytes, length);
+    return text ? jsonString(bytes, length) : hexForm(bytes, length);
+}
+
+// Twice, into a buffer of zero bytes and one of 0xFF bytes: a byte the
+// client did not write differs between the two.
+CheckLine checkCurrentId() {
+    char zeroFilled[kCurrentIdBufferSize], onesFilled[kCurrentIdBufferSize];
+    std::memset(zeroFilled, 0x00, sizeof zeroFilled);
+    std::memset(onesFilled, 0xFF, sizeof onesFilled);
+    StatusBlock status{};
+    GetCurrentId(zeroFilled, &status);
+    const std::int32_t firstCode = returnCodeOf(status);
+    GetCurrentId(onesFilled, &status);
+    const std::int32_t secondCode = returnCodeOf(status);
+    CheckLine line{Assumption::CurrentIdIsFilled, false, "returnCode " + std::to_string(firstCode)};
+    if (firstCode != 0 || secondCode != 0) {
+        if (secondCode != firstCode) line.figures += ", then returnCode " + std::to_string(secondCode);
+        return line;
+    }
+    const auto *identifier = reinterpret_cast<const unsigned char *>(zeroFilled);
+    line.figures += ", " + shownBytes(identifier, dirbridge::kCodeWidth);
+    for (std::size_t index = 0; index < dirbridge::kCodeWidth; ++index) {
+        if (zeroFilled[index] != onesFilled[index]) {
+            line.figures += ": byte " + std::to_string(index) + " left as it was";
+            return line;
+        }
+        if (identifier[index] == 0) {
+            line.figures += ": byte " + std::to_string(index) + " is a zero byte, which no key holds";
+            return line;
+        }
+    }
+    line.holds = true;
+    return line;
+}
+
+// Two walkers, one next each in turn, so that each list's nexts fall between
+// the other's.
+class TurnTaking {
+public:
+    void arriveOpened() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++arrived_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return arrived_ == 2; });
+    }
+    void awaitTurn(int walker) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this, walker] { return turn_ == walker || finished_[1 - walker]; });
+    }
+    void passTurn(int walker) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        turn_ = 1 - walker;
+        changed_.notify_all();
+    }
+    void finish(int walker) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_[walker] = true;
+        turn_ = 1 - walker;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int arrived_ = 0;
+    int turn_ = 0;
+    bool finished_[2] = {false, false};
+};
+
+void walkInTurn(int walker, TurnTaking *turns, ListRead *walk) {
+    const std::size_t recordSize = operationsOf(walk->kind).recordSize;
+    StatusBlock status{};
+    walk->open = openList(walk->kind, &status);
+    turns->arriveOpened();
+    walk->complete = walk->opened();
+    for (unsigned position = 0; walk->complete && position < walk->open.count; ++position) {
+        turns->awaitTurn(walker);
+        const NextOutcome next = nextRecord(walk->kind, walk->open.handle, &status);
+        if (next.handedOutRecord()) {
+            walk->records.emplace_back(next.record, next.record + recordSize);  // read before the other's next
+        } else {
+            walk->complete = false;
+            walk->failedNext = next;
+        }
+        turns->passTurn(walker);
+    }
+    turns->finish(walker);
+    if (walk->opened()) {
+        operationsOf(walk->kind).close(walk->open.handle, &status);
+        walk->closeReturnCode = returnCodeOf(status);
+    }
+}
+
+const char *walkerName(int walker) { return walker == 0 ? "the first thread's" : "the second thread's"; }
+
+CheckLine checkIndependentLists(const ListAssumptions &list, const ListRead &alone) {
+    CheckLine line{list.staysIndependent, false, ""};
+    if (!alone.complete) {
+        line.figures = "not tried: the list does not read whole alone";
+        return line;
+    }
+    TurnTaking turns;
+    ListRead walks[2];
+    walks[0].kind = walks[1].kind = list.kind;
+    std::thread first(walkInTurn, 0, &turns, &walks[0]);
+    std::thread second(walkInTurn, 1, &turns, &walks[1]);
+    first.join();
+    second.join();
+    // Records first: a list that another disturbs shows it there before it runs short.
+    for (int walker = 0; walker < 2; ++walker) {
+        const std::vector<Record> &records = walks[walker].records;
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            if (index >= alone.records.size() || records[index] != alone.records[index]) {
+                line.figures = std::string(walkerName(walker)) + " record " + std::to_string(index) +
+                               " differs from the list's record " + std::to_string(index) + " read alone";
+                return line;
+            }
+        }
+    }
+    for (int walker = 0; walker < 2; ++walker) {
+        const ListRead &walk = walks[walker];
+        if (!walk.complete) {
+            line.figures = std::string(walkerName(walker)) + " list: " + describeReadFailure(walk);
+            return line;
+        }
+        if (walk.records.size() != alone.records.size()) {
+            line.figures = std::string(walkerName(walker)) + " list has " + std::to_string(walk.records.size()) +
+                           " records, alone it has " + std::to_string(alone.records.size());
+            return line;
+        }
+    }
+    if (walks[0].open.handle == walks[1].open.handle) {
+        line.figures = "both lists have handle " + std::to_string(walks[0].open.handle);
+        return line;
+    }
+    line.holds = true;
+    line.figures = "handles " + std::to_string(walks[0].open.handle) + " and " +
+                   std::to_string(walks[1].open.handle) + ", each " +
+                   std::to_string(alone.records.size()) + " records as read alone";
+    return line;
+}
+
+}  // namespace
+
+std::string assumptionText(Assumption assumption) { return kAssumptionTexts[static_cast<std::size_t>(assumption)]; }
+
+std::vector<CheckLine> runChecks() {
+    std::vector<CheckLine> lines;
+    const ListRead mappings = readList(ListKind::Mapping, true);
+    checkListRead(kMappingAssumptions, mappings, &lines);
+    const ListRead entries = readList(ListKind::Entry, true);
+    checkListRead(kEntryAssumptions, entries, &lines);
+    lines.push_back(checkCurrentId());
+    lines.push_back(checkIndependentLists(kMappingAssumptions, mappings));
+    lines.push_back(checkIndependentLists(kEntryAssumptions, entries));
+    return lines;
+}
+
+std::string checkLineText(const CheckLine &line) {
+    return std::string(line.holds ? "holds  " : "FAILS  ") + assumptionText(line.assumption) + ": " + line.figures;
+}
+
+}  // namespace dirtools

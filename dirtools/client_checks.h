@@ -1,0 +1,43 @@
+// What the library relies on of DirectoryClient, checked one assumption at a
+// time against the client in the process, each with the figures it saw.
+#ifndef DIRBRIDGE_DIRTOOLS_CLIENT_CHECKS_H
+#define DIRBRIDGE_DIRTOOLS_CLIENT_CHECKS_H
+
+#include <string>
+#include <vector>
+
+namespace dirtools {
+
+enum class Assumption {
+    MappingListOpens,
+    MappingNextsHandOutRecords,
+    MappingCountCoversRecords,
+    MappingListCloses,
+    EntryListOpens,
+    EntryNextsHandOutRecords,
+    EntryCountCoversRecords,
+    EntryListCloses,
+    CurrentIdIsFilled,
+    MappingListsStayIndependent,
+    EntryListsStayIndependent,
+};
+
+struct CheckLine {
+    Assumption assumption;
+    bool holds;
+    std::string figures;  // what was seen; for an assumption not tried, why
+};
+
+// The assumption in words, as a check line names it.
+std::string assumptionText(Assumption assumption);
+
+// Runs every check, in the order of Assumption. A check that depends on one
+// that failed (the nexts of a list that did not open) fails as not tried.
+std::vector<CheckLine> runChecks();
+
+// "holds  <assumption>: <figures>" or "FAILS  <assumption>: <figures>"
+std::string checkLineText(const CheckLine &line);
+
+}  // namespace dirtools
+
+#endif

@@ -1,0 +1,106 @@
+#include "client_lists.h"
+
+#include "mapping_queries.h"
+
+namespace dirtools {
+namespace {
+
+const ListOperations kMappingOperations = {
+    "OpenMappingList",
+    "NextMapping",
+    "CloseMappingList",
+    kMappingRecordSize,
+    [](ListHandle *handle, ListCount *count, StatusBlock *status) {
+        OpenMappingList(dirbridge::kMappingSelector, handle, count, status);
+    },
+    [](ListHandle handle, const unsigned char **record, StatusBlock *status) { NextMapping(handle, record, status); },
+    [](ListHandle handle, StatusBlock *status) { CloseMappingList(handle, status); },
+};
+
+const ListOperations kEntryOperations = {
+    "OpenEntryList",
+    "NextEntry",
+    "CloseEntryList",
+    kEntryRecordSize,
+    [](ListHandle *handle, ListCount *count, StatusBlock *status) { OpenEntryList(handle, count, status); },
+    [](ListHandle handle, const unsigned char **record, StatusBlock *status) { NextEntry(handle, record, status); },
+    [](ListHandle handle, StatusBlock *status) { CloseEntryList(handle, status); },
+};
+
+}  // namespace
+
+const ListOperations &operationsOf(ListKind kind) {
+    return kind == ListKind::Mapping ? kMappingOperations : kEntryOperations;
+}
+
+OpenOutcome openList(ListKind kind, StatusBlock *status) {
+    const ListOperations &operations = operationsOf(kind);
+    OpenOutcome outcome;
+    operations.open(&outcome.handle, &outcome.count, status);
+    outcome.firstReturnCode = outcome.returnCode = returnCodeOf(*status);
+    if (kind == ListKind::Entry && outcome.firstReturnCode == kNeedsInitStatus) {
+        InitializeClient(nullptr, nullptr, nullptr, status);
+        outcome.initialized = true;
+        outcome.initializeReturnCode = returnCodeOf(*status);
+        operations.open(&outcome.handle, &outcome.count, status);
+        outcome.returnCode = returnCodeOf(*status);
+    }
+    return outcome;
+}
+
+NextOutcome nextRecord(ListKind kind, ListHandle handle, StatusBlock *status) {
+    NextOutcome outcome;
+    operationsOf(kind).next(handle, &outcome.record, status);
+    outcome.returnCode = returnCodeOf(*status);
+    return outcome;
+}
+
+ListRead readList(ListKind kind, bool probePastCount) {
+    const ListOperations &operations = operationsOf(kind);
+    ListRead read;
+    read.kind = kind;
+    StatusBlock status{};
+    read.open = openList(kind, &status);
+    if (!read.opened()) return read;
+    read.records.reserve(read.open.count);
+    read.complete = true;
+    for (unsigned position = 0; position < read.open.count; ++position) {
+        const NextOutcome next = nextRecord(kind, read.open.handle, &status);
+        if (!next.handedOutRecord()) {
+            read.complete = false;
+            read.failedNext = next;
+            break;
+        }
+        read.records.emplace_back(next.record, next.record + operations.recordSize);
+    }
+    if (read.complete && probePastCount) {
+        read.probedPastCount = true;
+        read.pastCount = nextRecord(kind, read.open.handle, &status);
+    }
+    operations.close(read.open.handle, &status);
+    read.closeReturnCode = returnCodeOf(status);
+    return read;
+}
+
+std::string describeOpen(const OpenOutcome &open) {
+    std::string text = "returnCode " + std::to_string(open.firstReturnCode);
+    if (open.initialized) {
+        text += ", InitializeClient returnCode " + std::to_string(open.initializeReturnCode) + ", then returnCode " +
+                std::to_string(open.returnCode);
+    }
+    return text;
+}
+
+std::string describeReadFailure(const ListRead &read) {
+    const ListOperations &operations = operationsOf(read.kind);
+    if (!read.opened()) return std::string(operations.openName) + " failed: " + describeOpen(read.open);
+    if (read.complete) return std::string();
+    const std::string place = std::string(operations.nextName) + " at position " +
+                              std::to_string(read.records.size()) + " of " + std::to_string(read.open.count);
+    if (read.failedNext.returnCode != 0) {
+        return place + " failed: returnCode " + std::to_string(read.failedNext.returnCode);
+    }
+    return place + " answered returnCode 0 but set no record pointer";
+}
+
+}  // namespace dirtools

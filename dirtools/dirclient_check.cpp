@@ -1,0 +1,30 @@
+// dirclient-check: runs each operation the library relies on against the
+// DirectoryClient beside it and prints one line per assumption, holds or
+// FAILS, with what it saw. Exit status 0 only when every assumption holds.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "client_checks.h"
+
+int main(int argc, char **argv) {
+    if (argc > 1) {
+        const bool help = std::strcmp(argv[1], "--help") == 0;
+        std::fputs("usage: dirclient-check\n"
+                   "Checks what the library relies on of DirectoryClient, one line per assumption.\n",
+                   help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
+    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
+    std::size_t failing = 0;
+    for (const dirtools::CheckLine &line : lines) {
+        std::printf("%s\n", dirtools::checkLineText(line).c_str());
+        if (!line.holds) ++failing;
+    }
+    if (failing == 0) {
+        std::printf("all %s assumptions hold\n", std::to_string(lines.size()).c_str());
+        return 0;
+    }
+    std::printf("%s of %s assumptions fail\n", std::to_string(failing).c_str(), std::to_string(lines.size()).c_str());
+    return 1;
+}

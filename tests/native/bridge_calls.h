@@ -1,0 +1,60 @@
+// The five exported functions behind one call shape, so that a table can run
+// every method: the receiving class is never used and is passed as null; a
+// method of one argument ignores the second.
+#ifndef DIRBRIDGE_TESTS_BRIDGE_CALLS_H
+#define DIRBRIDGE_TESTS_BRIDGE_CALLS_H
+
+#include <jni.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "org_dirbridge_DirectoryBridge.h"
+
+namespace bridge {
+
+enum class Answers { Text, TextOrNullArray, Pair };  // String; String[] or null; String[2]
+
+struct Method {
+    const char *name;
+    Answers answers;
+    bool readsEntryList;
+    jobject (*call)(JNIEnv *env, jstring first, jstring second);
+};
+
+inline jobject callFindFirstCode(JNIEnv *env, jstring scope, jstring secondCode) {
+    return Java_org_dirbridge_DirectoryBridge_findFirstCode(env, nullptr, scope, secondCode);
+}
+inline jobject callFindSecondCode(JNIEnv *env, jstring scope, jstring firstCode) {
+    return Java_org_dirbridge_DirectoryBridge_findSecondCode(env, nullptr, scope, firstCode);
+}
+inline jobject callListFirstCodes(JNIEnv *env, jstring scope, jstring) {
+    return Java_org_dirbridge_DirectoryBridge_listFirstCodes(env, nullptr, scope);
+}
+inline jobject callListSecondCodes(JNIEnv *env, jstring scope, jstring) {
+    return Java_org_dirbridge_DirectoryBridge_listSecondCodes(env, nullptr, scope);
+}
+inline jobject callResolveEntry(JNIEnv *env, jstring name, jstring id) {
+    return Java_org_dirbridge_DirectoryBridge_resolveEntry(env, nullptr, name, id);
+}
+
+constexpr Method kMethods[] = {
+    {"findFirstCode", Answers::Text, false, callFindFirstCode},
+    {"findSecondCode", Answers::Text, false, callFindSecondCode},
+    {"listFirstCodes", Answers::TextOrNullArray, false, callListFirstCodes},
+    {"listSecondCodes", Answers::TextOrNullArray, false, callListSecondCodes},
+    {"resolveEntry", Answers::Pair, true, callResolveEntry},
+};
+
+inline const Method &method(const char *name) {
+    for (const Method &candidate : kMethods) {
+        if (std::strcmp(candidate.name, name) == 0) return candidate;
+    }
+    std::fprintf(stderr, "no exported method %s\n", name);
+    std::abort();
+}
+
+}  // namespace bridge
+
+#endif

@@ -1,0 +1,191 @@
+// Client faults across all five exported functions: an open that fails, a
+// next that fails at each position of a small list, scratch storage that is
+// not there, the entry list's initialisation and a failed GetCurrentId. Every
+// list is closed exactly once, and a record pointer a failed next did not
+// hand out is never read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bridge_test_support.h"
+#include "entry_resolution.h"
+#include "fake_client.h"
+#include "native_frame.h"
+
+using namespace dirbridge;
+using bridgetest::argumentOf;
+using bridgetest::clientImbalance;
+using bridgetest::failureAnswer;
+using fake::client;
+using fake::entryRecord;
+using fake::mappingRecord;
+using testjni::JavaValue;
+using testjni::stringArrayOf;
+using testjni::stringOf;
+using testjni::TestEnv;
+
+namespace {
+
+// Three records of each list; each query below ends its scan at a known one.
+void setUpDirectory() {
+    fake::reset();
+    client().mappings.records = {
+        mappingRecord("A1", "B1", "S1"),
+        mappingRecord("A2", "B2", "S1"),
+        mappingRecord("A3", "B7", "S1"),
+    };
+    client().entries.records = {
+        entryRecord({"E1", 0, "ADAMS"}),
+        entryRecord({"E2", 6, "", "K2"}),
+        entryRecord({"E3", 0, "SMITH, JOHN"}),
+    };
+    client().currentId = "U1      ";
+}
+
+fake::FakeList &listOf(const bridge::Method &method) {
+    return method.readsEntryList ? client().entries : client().mappings;
+}
+
+struct Query {
+    const char *method;
+    const char *first;
+    const char *second;
+    JavaValue answer;  // with no fault
+    int lastFetched;   // the record that ends the scan: a fault after it changes nothing
+};
+
+const std::vector<Query> &queries() {
+    static const std::vector<Query> table = {
+        {"findFirstCode", "S1", "B7", stringOf("A3      "), 2},
+        {"findFirstCode", "S1", "B2", stringOf("A2      "), 1},
+        {"findFirstCode", "S1", "B9", stringOf(kDefaultText), 2},
+        {"findSecondCode", "S1", "A3", stringOf("B7      "), 2},
+        {"findSecondCode", "S1", "A1", stringOf("B1      "), 0},
+        {"listFirstCodes", "S1", nullptr, stringArrayOf({"A1      ", "A2      ", "A3      "}), 2},
+        {"listSecondCodes", "S1", nullptr, stringArrayOf({"B1      ", "B2      ", "B7      "}), 2},
+        {"resolveEntry", "SMITH", "E3", stringArrayOf({"SMITH, JOHN          ", "E3      "}), 2},
+        {"resolveEntry", "", "K2", stringArrayOf({kDefaultText, "E2      "}), 1},
+        {"resolveEntry", "NOBODY", "E9", stringArrayOf({kNoMatchText, kNoMatchText}), 2},
+        {"resolveEntry", "NOBODY", "U1", stringArrayOf({kDefaultText, kDefaultText}), 2},
+    };
+    return table;
+}
+
+JavaValue ask(const Query &query) {
+    TestEnv env;
+    const bridge::Method &method = bridge::method(query.method);
+    const JavaValue answer = env.value(method.call(env.env(), argumentOf(env, query.first),
+                                                   argumentOf(env, query.second)));
+    EXPECT_TRUE(env.violations().empty()) << env.violations().front();
+    EXPECT_FALSE(env.exceptionPending());  // client faults raise nothing
+    EXPECT_EQ(clientImbalance(), "");
+    return answer;
+}
+
+std::string describeQuery(const Query &query) {
+    return std::string(query.method) + "(" + query.first + ", " + (query.second ? query.second : "") + ")";
+}
+
+TEST(ClientFaults, AFailedOpenAnswersTheFailureResultAndClosesNothing) {
+    for (const Query &query : queries()) {
+        const bridge::Method &method = bridge::method(query.method);
+        for (const std::int32_t code : {1, -1, 100, 104, kNeedsInitStatus}) {
+            SCOPED_TRACE(describeQuery(query) + ", open answers " + std::to_string(code));
+            setUpDirectory();
+            listOf(method).openCodes = {code, code};
+            EXPECT_EQ(ask(query), failureAnswer(method));
+            EXPECT_EQ(listOf(method).nexts, 0);
+            EXPECT_EQ(listOf(method).closes, 0);
+            EXPECT_EQ(client().currentIdCalls, 0);
+            // Only entry resolution initialises the client, once, and opens once more.
+            const bool retries = method.readsEntryList && code == kNeedsInitStatus;
+            EXPECT_EQ(client().initializes, retries ? 1 : 0);
+            EXPECT_EQ(listOf(method).opens, retries ? 2 : 1);
+        }
+    }
+}
+
+// A failed next may still set the pointer: to a record that would change
+// the answer, or to a single byte that AddressSanitizer guards.
+TEST(ClientFaults, AFailedNextEndsTheScanWithTheFailureResultAndIsNotRead) {
+    const std::vector<fake::Record> decoys = {
+        {},  // the pointer is left as it was
+        mappingRecord("DECOY", "B7", "S1"),
+        entryRecord({"E3", 0, "SMITH DECOY"}),
+        fake::Record(1, 'D'),
+    };
+    for (const Query &query : queries()) {
+        const bridge::Method &method = bridge::method(query.method);
+        for (long position = 0; position <= 3; ++position) {
+            for (const fake::Record &decoy : decoys) {
+                SCOPED_TRACE(describeQuery(query) + ", next " + std::to_string(position) + " fails, decoy of " +
+                             std::to_string(decoy.size()) + " bytes");
+                setUpDirectory();
+                listOf(method).failNextAt = position;
+                listOf(method).decoy = decoy;
+                const bool reached = position <= query.lastFetched;
+                EXPECT_EQ(ask(query), reached ? failureAnswer(method) : query.answer);
+                EXPECT_EQ(listOf(method).closes, 1);
+                // Entry resolution answers as for an unreadable list, without GetCurrentId.
+                if (method.readsEntryList && reached) {
+                    EXPECT_EQ(client().currentIdCalls, 0);
+                }
+                // A lookup or entry resolution stops at the failed next.
+                if (method.answers != bridge::Answers::TextOrNullArray) {
+                    EXPECT_EQ(listOf(method).nexts, reached ? position + 1 : query.lastFetched + 1);
+                }
+            }
+        }
+    }
+}
+
+TEST(ClientFaults, AListingWithoutScratchStorageAnswersNullAfterClosingTheList) {
+    for (const Query &query : queries()) {
+        const bridge::Method &method = bridge::method(query.method);
+        if (method.answers != bridge::Answers::TextOrNullArray) continue;
+        SCOPED_TRACE(describeQuery(query));
+        setUpDirectory();
+        fake::scratch().fail = true;
+        EXPECT_EQ(ask(query), testjni::nullValue());
+        EXPECT_EQ(client().mappings.opens, 1);
+        EXPECT_EQ(client().mappings.closes, 1);
+    }
+}
+
+struct EntryListCase {
+    std::vector<std::int32_t> openCodes;
+    std::int32_t currentIdCode;
+    const char *id;
+    JavaValue answer;
+    int opens, initializes, currentIdCalls;
+};
+
+TEST(ClientFaults, EntryResolutionInitialisesOnceAndCountsAFailedCurrentIdAsNone) {
+    const JavaValue smith = stringArrayOf({"SMITH, JOHN          ", "E3      "});
+    const JavaValue defaults = stringArrayOf({kDefaultText, kDefaultText});
+    const JavaValue noMatch = stringArrayOf({kNoMatchText, kNoMatchText});
+    const EntryListCase cases[] = {
+        {{kNeedsInitStatus, 0}, 0, "E3", smith, 2, 1, 0},
+        {{kNeedsInitStatus, kNeedsInitStatus, 0}, 0, "E3", defaults, 2, 1, 0},  // no third open
+        {{kNeedsInitStatus, 7}, 0, "E3", defaults, 2, 1, 0},
+        {{7, 0}, 0, "E3", defaults, 1, 0, 0},
+        {{kNeedsInitStatus, 0}, 0, "U1", defaults, 2, 1, 1},  // the current identifier
+        {{}, 9, "U1", noMatch, 1, 0, 1},                        // GetCurrentId fails
+        {{}, 9, "", noMatch, 1, 0, 1},
+    };
+    for (const EntryListCase &c : cases) {
+        SCOPED_TRACE(std::string("id ") + c.id + ", GetCurrentId answers " + std::to_string(c.currentIdCode));
+        setUpDirectory();
+        client().entries.openCodes = c.openCodes;
+        client().currentIdCode = c.currentIdCode;
+        const std::string name = c.answer == smith ? "SMITH" : "NOBODY";
+        EXPECT_EQ(ask({"resolveEntry", name.c_str(), c.id, c.answer, 0}), c.answer);
+        EXPECT_EQ(client().entries.opens, c.opens);
+        EXPECT_EQ(client().initializes, c.initializes);
+        EXPECT_EQ(client().currentIdCalls, c.currentIdCalls);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,396 @@
+#include "test_jni_env.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "java_text.h"
+
+namespace testjni {
+
+const char *serviceName(Service service) {
+    switch (service) {
+        case Service::ArgumentBytes: return "GetStringUTFChars";
+        case Service::NewString: return "NewStringUTF/NewString";
+        case Service::NewArray: return "NewObjectArray";
+        case Service::ClassLookup: return "GetObjectClass/FindClass";
+    }
+    return "?";
+}
+
+bool operator==(const JavaValue &left, const JavaValue &right) {
+    return left.kind == right.kind && left.texts == right.texts && left.elementClass == right.elementClass;
+}
+
+namespace {
+
+std::string quoted(const std::u16string &text) {
+    std::string out = "\"";
+    for (const char16_t unit : text) {
+        if (unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\') {
+            out += static_cast<char>(unit);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string describe(const JavaValue &value) {
+    switch (value.kind) {
+        case JavaValue::Null: return "null";
+        case JavaValue::String: return quoted(value.texts.at(0));
+        case JavaValue::Other: return "(not a live String or String[])";
+        case JavaValue::StringArray: break;
+    }
+    std::string out = "new " + value.elementClass + "[] {";
+    for (std::size_t index = 0; index < value.texts.size(); ++index) {
+        out += (index ? ", " : "") + quoted(value.texts[index]);
+    }
+    return out + "}";
+}
+
+JavaValue stringOf(const std::string &recordBytes) {
+    JavaValue value;
+    value.kind = JavaValue::String;
+    value.texts.push_back(javatext::resultText(recordBytes));
+    return value;
+}
+
+JavaValue stringArrayOf(const std::vector<std::string> &recordBytes) {
+    JavaValue value;
+    value.kind = JavaValue::StringArray;
+    value.elementClass = "java/lang/String";
+    for (const std::string &bytes : recordBytes) value.texts.push_back(javatext::resultText(bytes));
+    return value;
+}
+
+JavaValue nullValue() { return JavaValue(); }
+
+namespace {
+
+struct Object {
+    enum Kind { String, Class, Array } kind;
+    std::u16string text;                 // String
+    std::string className;               // Class: the class it stands for; Array: its element class
+    std::vector<const Object *> elements;  // Array
+};
+
+struct Ref {
+    const Object *object;
+    bool ownedByCaller;  // an argument, not the library's to delete
+    bool live;
+};
+
+// What a JNI function may do after a failed call: JNI allows releases and
+// ExceptionCheck with an exception pending; raising one needs none pending.
+enum class CallKind { Release, ExceptionQuery, Raise, Other };
+
+constexpr const char kOutOfMemoryError[] = "java/lang/OutOfMemoryError";
+
+}  // namespace
+
+struct TestEnv::State {
+    struct Holder {
+        JNIEnv_ env;  // first: the JNIEnv pointer leads back to the holder
+        State *state;
+    } holder;
+    std::deque<Object> objects;  // stable addresses; freed with the environment
+    std::deque<Ref> refs;
+    std::set<const void *> knownRefs;
+    std::map<const char *, std::pair<const Object *, std::unique_ptr<char[]>>> heldChars;
+    int failAt[4] = {0, 0, 0, 0};
+    bool failureLeavesException = false;
+    int callCount[4] = {0, 0, 0, 0};
+    bool injected = false;
+    std::string pending;
+    std::vector<std::string> violations;
+    std::string log;
+    int live = 0, peak = 0;
+
+    void violate(const std::string &what) { violations.push_back(what); }
+
+    // Checks that a call of this kind is allowed now, and logs it.
+    void enter(const char *name, CallKind kind) {
+        log += log.empty() ? name : std::string(" ") + name;
+        const bool exceptionSafe = kind == CallKind::Release || kind == CallKind::ExceptionQuery;
+        if (!pending.empty() && !exceptionSafe) violate(std::string(name) + " called with an exception pending");
+        if (injected && !exceptionSafe && kind != CallKind::Raise) {
+            violate(std::string(name) + " called after a failed JNI call");
+        }
+    }
+
+    // Counts a call of the service; true when this one is to fail.
+    bool fails(Service service) {
+        const int index = static_cast<int>(service);
+        if (++callCount[index] != failAt[index]) return false;
+        injected = true;
+        if (failureLeavesException) pending = kOutOfMemoryError;
+        return true;
+    }
+
+    jobject newRef(const Object &object, bool ownedByCaller) {
+        refs.push_back(Ref{&object, ownedByCaller, true});
+        Ref *ref = &refs.back();
+        knownRefs.insert(ref);
+        if (!ownedByCaller && ++live > peak) peak = live;
+        return reinterpret_cast<jobject>(ref);
+    }
+
+    jobject newObject(Object object) {
+        objects.push_back(std::move(object));
+        return newRef(objects.back(), false);
+    }
+
+    // The object behind a live reference of the expected kind, or null (and a
+    // violation) for anything else.
+    const Object *objectOf(jobject ref, Object::Kind kind, const char *use) {
+        if (!knownRefs.count(ref)) {
+            violate(std::string(use) + ": not a reference of this environment");
+            return nullptr;
+        }
+        const Ref *known = reinterpret_cast<const Ref *>(ref);
+        if (!known->live) {
+            violate(std::string(use) + ": a deleted local reference");
+            return nullptr;
+        }
+        if (known->object->kind != kind) {
+            violate(std::string(use) + ": a reference of the wrong kind");
+            return nullptr;
+        }
+        return known->object;
+    }
+};
+
+namespace {
+
+TestEnv::State &stateOf(JNIEnv *env) { return *reinterpret_cast<TestEnv::State::Holder *>(env)->state; }
+
+const char *JNICALL getStringUTFChars(JNIEnv *env, jstring string, jboolean *isCopy) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("GetStringUTFChars", CallKind::Other);
+    const Object *object = state.objectOf(string, Object::String, "GetStringUTFChars");
+    if (state.fails(Service::ArgumentBytes) || !object) return nullptr;
+    const std::string bytes = javatext::encode(object->text);
+    std::unique_ptr<char[]> copy(new char[bytes.size() + 1]);
+    std::memcpy(copy.get(), bytes.c_str(), bytes.size() + 1);
+    const char *chars = copy.get();
+    state.heldChars[chars] = std::make_pair(object, std::move(copy));
+    if (isCopy) *isCopy = JNI_TRUE;
+    return chars;
+}
+
+void JNICALL releaseStringUTFChars(JNIEnv *env, jstring string, const char *chars) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("ReleaseStringUTFChars", CallKind::Release);
+    const Object *object = state.objectOf(string, Object::String, "ReleaseStringUTFChars");
+    const auto held = state.heldChars.find(chars);
+    if (held == state.heldChars.end() || held->second.first != object) {
+        state.violate("ReleaseStringUTFChars: bytes not held for this string");
+        return;
+    }
+    state.heldChars.erase(held);
+}
+
+jstring JNICALL newStringUTF(JNIEnv *env, const char *bytes) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("NewStringUTF", CallKind::Other);
+    if (state.fails(Service::NewString)) return nullptr;
+    Object string{Object::String, {}, {}, {}};
+    if (!bytes || !javatext::decodeStrict(bytes, &string.text)) {
+        state.violate("NewStringUTF: bytes that are not modified UTF-8 (the VM would lose characters)");
+    }
+    return static_cast<jstring>(state.newObject(std::move(string)));
+}
+
+jstring JNICALL newString(JNIEnv *env, const jchar *units, jsize length) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("NewString", CallKind::Other);
+    if (state.fails(Service::NewString)) return nullptr;
+    Object string{Object::String, {}, {}, {}};
+    if (length < 0 || (length > 0 && !units)) {
+        state.violate("NewString: a bad length");
+    } else {
+        string.text.assign(units, units + length);
+    }
+    return static_cast<jstring>(state.newObject(std::move(string)));
+}
+
+jclass JNICALL getObjectClass(JNIEnv *env, jobject object) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("GetObjectClass", CallKind::Other);
+    if (state.fails(Service::ClassLookup)) return nullptr;
+    const Object *string = state.objectOf(object, Object::String, "GetObjectClass");
+    if (!string) return nullptr;
+    return static_cast<jclass>(state.newObject(Object{Object::Class, {}, "java/lang/String", {}}));
+}
+
+jclass JNICALL findClass(JNIEnv *env, const char *name) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("FindClass", CallKind::Raise);
+    if (state.fails(Service::ClassLookup)) return nullptr;
+    return static_cast<jclass>(state.newObject(Object{Object::Class, {}, name ? name : "", {}}));
+}
+
+jobjectArray JNICALL newObjectArray(JNIEnv *env, jsize length, jclass elementClass, jobject initial) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("NewObjectArray", CallKind::Other);
+    if (state.fails(Service::NewArray)) return nullptr;
+    const Object *type = state.objectOf(elementClass, Object::Class, "NewObjectArray class");
+    const Object *element = initial ? state.objectOf(initial, Object::String, "NewObjectArray initial element")
+                                    : nullptr;
+    if (length < 0) state.violate("NewObjectArray: a negative length");
+    Object array{Object::Array, {}, type ? type->className : "", {}};
+    array.elements.assign(length > 0 ? static_cast<std::size_t>(length) : 0, element);
+    return static_cast<jobjectArray>(state.newObject(std::move(array)));
+}
+
+void JNICALL setObjectArrayElement(JNIEnv *env, jobjectArray arrayRef, jsize index, jobject value) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("SetObjectArrayElement", CallKind::Other);
+    const Object *array = state.objectOf(arrayRef, Object::Array, "SetObjectArrayElement array");
+    const Object *element = value ? state.objectOf(value, Object::String, "SetObjectArrayElement value") : nullptr;
+    if (!array) return;
+    if (index < 0 || static_cast<std::size_t>(index) >= array->elements.size()) {
+        state.violate("SetObjectArrayElement: an index outside the array");
+        return;
+    }
+    const_cast<Object *>(array)->elements[static_cast<std::size_t>(index)] = element;
+}
+
+void JNICALL deleteLocalRef(JNIEnv *env, jobject ref) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("DeleteLocalRef", CallKind::Release);
+    if (!ref) return;
+    if (!state.knownRefs.count(ref)) {
+        state.violate("DeleteLocalRef: not a reference of this environment");
+        return;
+    }
+    Ref *known = reinterpret_cast<Ref *>(ref);
+    if (known->ownedByCaller) {
+        state.violate("DeleteLocalRef: an argument's reference");
+    } else if (!known->live) {
+        state.violate("DeleteLocalRef: deleted twice");
+    } else {
+        known->live = false;
+        --state.live;
+    }
+}
+
+jboolean JNICALL exceptionCheck(JNIEnv *env) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("ExceptionCheck", CallKind::ExceptionQuery);
+    return state.pending.empty() ? JNI_FALSE : JNI_TRUE;
+}
+
+jint JNICALL throwNew(JNIEnv *env, jclass type, const char *) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("ThrowNew", CallKind::Raise);
+    const Object *thrown = state.objectOf(type, Object::Class, "ThrowNew");
+    if (!thrown) return -1;
+    if (state.pending.empty()) state.pending = thrown->className;
+    return 0;
+}
+
+// Every function the frame does not use stops the test, naming its slot.
+template <std::size_t Slot>
+void JNICALL unexpectedCall() {
+    std::fprintf(stderr, "test JNI environment: the library called the JNI function in slot %u, "
+                         "which the frame does not use\n", static_cast<unsigned>(Slot));
+    std::abort();
+}
+
+using AnyFunction = void(JNICALL *)();
+static_assert(sizeof(AnyFunction) == sizeof(void *), "the function table holds pointers");
+constexpr std::size_t kTableSlots = sizeof(JNINativeInterface_) / sizeof(void *);
+
+template <std::size_t... Slots>
+void fillWithTraps(JNINativeInterface_ *table, std::index_sequence<Slots...>) {
+    const AnyFunction traps[] = {&unexpectedCall<Slots>...};
+    static_assert(sizeof traps == sizeof(JNINativeInterface_), "one trap a slot");
+    std::memcpy(static_cast<void *>(table), traps, sizeof traps);
+}
+
+JNINativeInterface_ makeTable() {
+    JNINativeInterface_ table;
+    fillWithTraps(&table, std::make_index_sequence<kTableSlots>());
+    table.GetStringUTFChars = getStringUTFChars;
+    table.ReleaseStringUTFChars = releaseStringUTFChars;
+    table.NewStringUTF = newStringUTF;
+    table.NewString = newString;
+    table.GetObjectClass = getObjectClass;
+    table.FindClass = findClass;
+    table.NewObjectArray = newObjectArray;
+    table.SetObjectArrayElement = setObjectArrayElement;
+    table.DeleteLocalRef = deleteLocalRef;
+    table.ExceptionCheck = exceptionCheck;
+    table.ThrowNew = throwNew;
+    return table;
+}
+
+const JNINativeInterface_ kTable = makeTable();
+
+}  // namespace
+
+TestEnv::TestEnv() : state_(new State) {
+    state_->holder.env.functions = &kTable;
+    state_->holder.state = state_.get();
+}
+
+TestEnv::~TestEnv() = default;
+
+JNIEnv *TestEnv::env() { return &state_->holder.env; }
+
+jstring TestEnv::argument(const std::u16string &text) {
+    state_->objects.push_back(Object{Object::String, text, {}, {}});
+    return static_cast<jstring>(state_->newRef(state_->objects.back(), true));
+}
+
+jstring TestEnv::argument(const std::string &ascii) { return argument(javatext::ascii(ascii)); }
+
+void TestEnv::failCall(Service service, int k, bool leavesException) {
+    state_->failAt[static_cast<int>(service)] = k;
+    state_->failureLeavesException = leavesException;
+}
+
+int TestEnv::calls(Service service) const { return state_->callCount[static_cast<int>(service)]; }
+bool TestEnv::failureInjected() const { return state_->injected; }
+const std::vector<std::string> &TestEnv::violations() const { return state_->violations; }
+int TestEnv::liveLocalRefs() const { return state_->live; }
+int TestEnv::peakLocalRefs() const { return state_->peak; }
+int TestEnv::heldArgumentBytes() const { return static_cast<int>(state_->heldChars.size()); }
+bool TestEnv::exceptionPending() const { return !state_->pending.empty(); }
+std::string TestEnv::pendingException() const { return state_->pending; }
+std::string TestEnv::callLog() const { return state_->log; }
+
+JavaValue TestEnv::value(jobject object) const {
+    JavaValue value;
+    if (!object) return value;
+    value.kind = JavaValue::Other;
+    if (!state_->knownRefs.count(object)) return value;
+    const Ref *ref = reinterpret_cast<const Ref *>(object);
+    if (!ref->live) return value;
+    const Object &target = *ref->object;
+    if (target.kind == Object::String) {
+        value.kind = JavaValue::String;
+        value.texts.push_back(target.text);
+    } else if (target.kind == Object::Array) {
+        for (const Object *element : target.elements) {
+            if (!element) return value;  // a null element: Other
+            value.texts.push_back(element->text);
+        }
+        value.kind = JavaValue::StringArray;
+        value.elementClass = target.className;
+    }
+    return value;
+}
+
+}  // namespace testjni

@@ -64,7 +64,7 @@ public final class Bench {
         int[] sizes = quick ? new int[] {0, 100} : new int[] {0, 100, 10_000, 65_535};
         Workload.Timing timing = quick
                 ? new Workload.Timing(5, 200_000, 5_000_000)
-                : new Workload.Timing(41, 4_000_000, 150_000_000);
+                : new Workload.Timing(61, 4_000_000, 150_000_000);
 
         List<Workload> measured = new ArrayList<>();
         try {

@@ -5,6 +5,7 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
+import org.dirbridge.DirectoryBridge;
 
 /**
  * A directory file for the benchmark: a mapping list and an entry list of
@@ -23,8 +24,8 @@ final class GeneratedDirectory {
     static final String MISSING_NAME = "NOBODY";
     static final String MISSING_ID = "E9999999";
     static final String CURRENT_ID = "U0000001";
-    static final String DEFAULT_TEXT = "?";
-    static final String NO_MATCH_TEXT = "<no match>";
+    static final String DEFAULT_TEXT = DirectoryBridge.DEFAULT_TEXT;
+    static final String NO_MATCH_TEXT = DirectoryBridge.NO_MATCH_TEXT;
 
     static final int CODE_WIDTH = 8;
     static final int NAME_WIDTH = 21;

@@ -39,12 +39,31 @@ final class Report {
         return workload.get(SCAN_FLOOR).median() + (javaFloor == null ? 0 : javaFloor.median());
     }
 
+    /**
+     * The library's time over the floor's, as the median of the ratios of
+     * each round: the samples of one round are taken close together, so the
+     * ratio of a round is little touched by whatever else the machine does.
+     */
     static double libraryOverFloor(Workload workload) {
-        return workload.get(LIBRARY).median() / floor(workload);
+        double[] library = workload.get(LIBRARY).nanosPerCall;
+        double[] scanFloor = workload.get(SCAN_FLOOR).nanosPerCall;
+        Workload.Series javaFloor = workload.get(JAVA_FLOOR);
+        double[] ratios = new double[library.length];
+        for (int round = 0; round < ratios.length; round++) {
+            ratios[round] = library[round] / (scanFloor[round] + (javaFloor == null ? 0 : javaFloor.nanosPerCall[round]));
+        }
+        return Workload.median(ratios);
     }
 
+    /** JNA's time over the library's, as the median of the ratios of each round. */
     static double jnaOverLibrary(Workload workload) {
-        return workload.get(JNA).median() / workload.get(LIBRARY).median();
+        double[] jna = workload.get(JNA).nanosPerCall;
+        double[] library = workload.get(LIBRARY).nanosPerCall;
+        double[] ratios = new double[jna.length];
+        for (int round = 0; round < ratios.length; round++) {
+            ratios[round] = jna[round] / library[round];
+        }
+        return Workload.median(ratios);
     }
 
     String markdown() {
@@ -63,9 +82,10 @@ final class Report {
         appendTable(text, rows);
         text.append('\n').append(String.format(Locale.ROOT,
                 "Median time per call, (min–max) over %d samples of at least %.1f ms each per implementation,"
-                        + " taken in turns. floor = scan floor + Java floor: the Java floor is the String[] built from"
-                        + " a prepared byte table for listings, and the VM work the answer needs (argument reads,"
-                        + " result strings) on empty lists.%n%n",
+                        + " one sample of each in every round, in a shuffled order. floor = scan floor + Java floor:"
+                        + " the Java floor is the String[] built from a prepared byte table for listings, and the VM"
+                        + " work the answer needs (argument reads, result strings) on empty lists. Ratios are the"
+                        + " median of the ratios of each round.%n%n",
                 timing.samples, timing.sampleNanos / 1e6));
         appendTargets(text);
         return text.toString();

@@ -11,9 +11,11 @@ import java.util.function.Supplier;
 /**
  * One query on one list size, answered by each implementation, and what the
  * measurements gave. The implementations' samples are taken in turns, one
- * sample of each per round, so a machine that drifts affects them all alike;
- * the order within a round is shuffled, so that no implementation always
- * runs in the caches another one left.
+ * sample of each per round in a shuffled order, so that a machine that
+ * drifts affects them all alike. Each sample follows one untimed call of the
+ * same implementation: it measures the calls, not the caches that the
+ * implementation before it left (a list of 65 535 entries does not fit in
+ * a core's cache).
  */
 final class Workload {
 
@@ -39,10 +41,7 @@ final class Workload {
         }
 
         double median() {
-            double[] sorted = nanosPerCall.clone();
-            Arrays.sort(sorted);
-            int middle = sorted.length / 2;
-            return sorted.length % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+            return Workload.median(nanosPerCall);
         }
 
         double min() {
@@ -91,6 +90,13 @@ final class Workload {
         return this;
     }
 
+    static double median(double[] values) {
+        double[] sorted = values.clone();
+        Arrays.sort(sorted);
+        int middle = sorted.length / 2;
+        return sorted.length % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+
     /** Calls that each make one call of {@code call}. */
     static Calls eachCall(Supplier<Object> call) {
         return calls -> {
@@ -118,6 +124,7 @@ final class Workload {
         for (int round = 0; round < timing.samples; round++) {
             Collections.shuffle(order, shuffler);
             for (Series each : order) {
+                each.calls.run(1);
                 long start = System.nanoTime();
                 each.calls.run(each.batch);
                 each.nanosPerCall[round] = (double) (System.nanoTime() - start) / each.batch;

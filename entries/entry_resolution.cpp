@@ -55,6 +55,7 @@ void takeNameText(const unsigned char *record, EntryAnswer *answer) {
     std::size_t length = 0;
     while (length < kEntryNameTextMax && text[length] != '\0') ++length;
     std::memcpy(answer->nameText, text, length);
+    answer->nameText[length] = '\0';
     answer->nameLength = length;
 }
 

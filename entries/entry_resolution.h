@@ -32,7 +32,7 @@ enum class ResolveOutcome {
 
 struct EntryAnswer {
     ResolveOutcome outcome;
-    unsigned char nameText[kEntryNameTextMax];  // EntryMatched: from offset 86 up to the first zero
+    unsigned char nameText[kEntryNameTextMax + 1];  // EntryMatched: from offset 86 up to the first zero, then a zero
     std::size_t nameLength;
     CodeField entryId;  // EntryMatched, Kind6Matched
 };

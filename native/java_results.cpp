@@ -14,17 +14,13 @@ constexpr std::size_t kLongestResult = 255;
 
 }  // namespace
 
-jstring newResultString(JNIEnv *env, const unsigned char *bytes, std::size_t length) {
-    if (length > kLongestResult) length = kLongestResult;
-    if (isModifiedUtf8(bytes, length)) {
-        char text[kLongestResult + 1];
-        std::memcpy(text, bytes, length);
-        text[length] = '\0';
-        return env->NewStringUTF(text);
-    }
+jstring newResultString(JNIEnv *env, const unsigned char *text, std::size_t length) {
+    // The zero byte that follows lets the VM read the text where it lies.
+    if (isModifiedUtf8(text, length)) return env->NewStringUTF(reinterpret_cast<const char *>(text));
     // NewStringUTF would drop characters of such bytes: decode them here.
+    if (length > kLongestResult) length = kLongestResult;
     std::uint16_t units[kLongestResult];
-    const std::size_t unitCount = decodeModifiedUtf8Leniently(bytes, length, units);
+    const std::size_t unitCount = decodeModifiedUtf8Leniently(text, length, units);
     static_assert(sizeof(jchar) == sizeof(std::uint16_t), "jchar is a UTF-16 code unit");
     jchar chars[kLongestResult];
     std::memcpy(chars, units, unitCount * sizeof(jchar));
@@ -40,9 +36,9 @@ jobjectArray newResultArray(JNIEnv *env, jstring firstArgument, jsize length) {
     return env->NewObjectArray(length, elementClass.get(), initialElement.get());
 }
 
-bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsigned char *bytes,
+bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsigned char *text,
                       std::size_t length) {
-    ScopedLocalRef<jstring> element(env, newResultString(env, bytes, length));
+    ScopedLocalRef<jstring> element(env, newResultString(env, text, length));
     if (!element.get()) return false;
     env->SetObjectArrayElement(array, index, element.get());
     return true;

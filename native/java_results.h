@@ -56,9 +56,10 @@ private:
     T ref_;
 };
 
-// A Java string made from result bytes (no zero byte among them). Null when
-// the VM fails; an exception is then pending.
-jstring newResultString(JNIEnv *env, const unsigned char *bytes, std::size_t length);
+// A Java string made from result bytes: `length` bytes (at most 255), none of
+// them zero, followed by a zero byte, as every field and text of a result is
+// stored. Null when the VM fails; an exception is then pending.
+jstring newResultString(JNIEnv *env, const unsigned char *text, std::size_t length);
 
 // A String[] of `length` elements, each the same string made from
 // kDefaultText. The element class is that of `firstArgument`, or String's
@@ -66,8 +67,9 @@ jstring newResultString(JNIEnv *env, const unsigned char *bytes, std::size_t len
 // pending.
 jobjectArray newResultArray(JNIEnv *env, jstring firstArgument, jsize length);
 
-// Stores a new string at `index`. False when the VM fails.
-bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsigned char *bytes,
+// Stores a new string, made as newResultString makes it, at `index`. False
+// when the VM fails.
+bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsigned char *text,
                       std::size_t length);
 
 // Called when the VM failed: makes sure a Java exception is pending, since

@@ -125,6 +125,12 @@ TEST(ModifiedUtf8, ValidBytesDecodeAsTheVmReadsThemOthersOneCharacterPerByte) {
         {"\xE0\x80\x80", false, u"\u00E0\u0080\u0080"},       // overlong
         {"\xF0\x9F\x98\x80", false, u"\u00F0\u009F\u0098\u0080"},  // standard UTF-8, not modified
         {"Caf\xE9 ", false, u"Caf\u00E9 "},                   // Latin-1
+        // Eight bytes at a time first: whole words of ASCII, then the rest.
+        {"ABCDEFGHIJKLMNOPQ", true, u"ABCDEFGHIJKLMNOPQ"},
+        {"ABCDEFGH\xC3\xA9", true, u"ABCDEFGH\u00E9"},
+        {"ABCDEFG\xC3\xA9", true, u"ABCDEFG\u00E9"},        // a word with a high bit
+        {std::string("ABCDEFGHIJ\0LMNOP", 16), false, std::u16string(u"ABCDEFGHIJ\0LMNOP", 16)},
+        {std::string("ABCDE\0GH", 8), false, std::u16string(u"ABCDE\0GH", 8)},
     };
     for (const TextCase &c : cases) {
         const auto *bytes = reinterpret_cast<const unsigned char *>(c.bytes.data());

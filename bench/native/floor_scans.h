@@ -1,0 +1,52 @@
+// The floor: the scans of the five queries as plain native loops over
+// DirectoryClient (open, next, compare the fields, close), on keys given as
+// raw bytes, with no Java anywhere. None of the library's code is used, so
+// what the library costs above these loops is its own.
+#ifndef DIRBRIDGE_BENCH_FLOOR_SCANS_H
+#define DIRBRIDGE_BENCH_FLOOR_SCANS_H
+
+#include <cstddef>
+
+namespace benchfloor {
+
+constexpr std::size_t kCodeBytes = 8;
+constexpr std::size_t kNameBytes = 21;
+
+// What a scan found: the index of the matching record, or one of these.
+constexpr long kNotFound = -1;        // no record matched (resolveEntry: the id is not current)
+constexpr long kCurrentId = -2;       // resolveEntry: no entry matched, the id is the current one
+constexpr long kListUnreadable = -3;  // the open, or a next, failed
+
+// The first record whose field at keyOffset equals `code` and whose
+// scopeCode equals `scope`.
+long findCodeScan(const unsigned char *scope, const unsigned char *code, std::size_t keyOffset);
+
+// The codes of a scope, each 8 bytes and a terminating zero, in list order.
+// Owns its storage.
+class CodeTable {
+public:
+    CodeTable() = default;
+    ~CodeTable();
+    CodeTable(const CodeTable &) = delete;
+    CodeTable &operator=(const CodeTable &) = delete;
+
+    long count() const { return count_; }
+    const char *code(long index) const { return codes_ + index * (kCodeBytes + 1); }
+
+private:
+    friend long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTable *table);
+    char *codes_ = nullptr;
+    long count_ = 0;
+};
+
+// Keeps the field at codeOffset of every record in the scope; answers the
+// count or kListUnreadable.
+long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTable *table);
+
+// The entry a name key (21 bytes) and an id key (8 bytes) designate, by the
+// same rules as the library, ending with GetCurrentId when nothing matched.
+long resolveEntryScan(const unsigned char *name, const unsigned char *id);
+
+}  // namespace benchfloor
+
+#endif

@@ -1,4 +1,4 @@
-/* The machine-dependent part of the JNI headers for 32-bit Windows, which the
+/* The machine-dependent definitions of the JNI headers for 32-bit Windows, which the
    JDK on the build machine does not ship. Its folder is put before the JDK's
    include folder, and the JDK's include/linux is never used: with that one,
    everything still compiles but JNICALL is empty, the wrong calling

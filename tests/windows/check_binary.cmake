@@ -19,8 +19,8 @@ function(read_table binary out)
 endfunction()
 
 # The names REGEX's first group finds in the files, sorted.
-function(declared_names specification out)
-  string(REPLACE "|" ";" parts "${specification}")
+function(declared_names declared out)
+  string(REPLACE "|" ";" parts "${declared}")
   list(POP_BACK parts pattern)
   set(names "")
   foreach(file IN LISTS parts)

@@ -132,11 +132,14 @@ using OpenListCount = int(DIRECTORY_CLIENT_CALL *)(void);
 class DllBinding : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::FILE *file = std::fopen("dll_binding_directory.json", "wb");
-        ASSERT_NE(file, nullptr);
+        char folder[MAX_PATH];
+        ASSERT_NE(GetTempPathA(sizeof folder, folder), 0u);
+        const std::string path = std::string(folder) + "dirbridge_dll_binding_directory.json";
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
         std::fputs(kDirectory, file);
         std::fclose(file);
-        ASSERT_EQ(_putenv("DIRECTORY_CLIENT_DATA=dll_binding_directory.json"), 0);
+        ASSERT_EQ(_putenv(("DIRECTORY_CLIENT_DATA=" + path).c_str()), 0);
         bridge = LoadLibraryA("dirbridge.dll");
         ASSERT_NE(bridge, nullptr) << "LoadLibrary failed with " << GetLastError();
     }

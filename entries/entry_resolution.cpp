@@ -50,6 +50,15 @@ bool entryMatches(const unsigned char *record, const NameKey &name, const CodeKe
     return overrideIsBlank && nameEqualsKey(record, kEntryNameOffset, name, &entryNameIsBlank);
 }
 
+// Every rule, of kind 6 or not, needs the id to equal entryId, overrideId or
+// kind6Id. Testing that first decides most entries of a scan from two of the
+// record's cache lines (entryId; overrideId and kind6Id lie together) without
+// the kind byte's.
+bool idIsAmongIdentifiers(const unsigned char *record, const CodeKey &id) {
+    return fieldEqualsKey(record, kEntryIdOffset, id) || fieldEqualsKey(record, kOverrideIdOffset, id) ||
+           fieldEqualsKey(record, kKind6IdOffset, id);
+}
+
 void takeNameText(const unsigned char *record, EntryAnswer *answer) {
     const unsigned char *text = record + kEntryNameOffset;
     std::size_t length = 0;
@@ -100,6 +109,7 @@ void resolveEntry(const NameKey &name, const CodeKey &id, EntryAnswer *answer) {
     for (unsigned index = 0; index < count && !matched; ++index) {
         const unsigned char *record = list.next();
         if (!record) return;  // closed on the way out; answered as an unreadable list
+        if (!idIsAmongIdentifiers(record, id)) continue;
         if (record[kEntryKindOffset] == 6) {
             if (identifierMatches(record, kKind6IdOffset, id)) {
                 extractField(record, kEntryIdOffset, &answer->entryId);

@@ -20,11 +20,11 @@
 #endif
 
 // 136 bytes supplied by the caller to every operation. Only returnCode, a
-// signed 32-bit value at bytes 12 to 15, is meaningful to the caller.
+// signed 32-bit value at bytes 12 to 15, is meaningful to the caller
+// (native/abi_checks.cpp checks the layout on every target).
 struct StatusBlock {
     unsigned char bytes[136];
 };
-static_assert(sizeof(StatusBlock) == 136, "StatusBlock is 136 bytes");
 
 constexpr std::size_t kReturnCodeOffset = 12;
 
@@ -40,7 +40,6 @@ inline void setReturnCode(StatusBlock *status, std::int32_t code) {
 
 using ListHandle = std::uint16_t;
 using ListCount = std::uint16_t;
-static_assert(sizeof(ListHandle) == 2 && sizeof(ListCount) == 2, "handles and counts are 16-bit");
 
 // returnCode of OpenEntryList when InitializeClient must run first.
 constexpr std::int32_t kNeedsInitStatus = -1445;

@@ -21,13 +21,12 @@ bool isDelimiter(unsigned char byte) {
     return byte != '\0' && std::strchr(kFieldDelimiters, byte) != nullptr;
 }
 
-// The field at `offset`, normalised, equals the name key.
-bool nameEqualsKey(const unsigned char *record, std::size_t offset, const NameKey &name, bool *fieldIsBlank) {
+// The name field at `offset`, as it is compared: normalised.
+NameField normalisedName(const unsigned char *record, std::size_t offset) {
     NameField field;
     extractField(record, offset, &field);
     normaliseName(&field);
-    *fieldIsBlank = isBlankField<kNameWidth>(field.bytes);
-    return fieldsEqual<kNameWidth>(field.bytes, name.bytes);
+    return field;
 }
 
 // The identifier half of a rule: the id equals the override field, or the
@@ -44,10 +43,11 @@ bool identifierMatches(const unsigned char *record, std::size_t overrideOffset, 
 // entries whose identifier fits.
 bool entryMatches(const unsigned char *record, const NameKey &name, const CodeKey &id) {
     if (!identifierMatches(record, kOverrideIdOffset, id)) return false;
-    bool overrideIsBlank;
-    if (nameEqualsKey(record, kOverrideNameOffset, name, &overrideIsBlank)) return true;
-    bool entryNameIsBlank;
-    return overrideIsBlank && nameEqualsKey(record, kEntryNameOffset, name, &entryNameIsBlank);
+    const NameField overrideName = normalisedName(record, kOverrideNameOffset);
+    if (fieldsEqual<kNameWidth>(overrideName.bytes, name.bytes)) return true;
+    if (!isBlankField<kNameWidth>(overrideName.bytes)) return false;
+    const NameField entryName = normalisedName(record, kEntryNameOffset);
+    return fieldsEqual<kNameWidth>(entryName.bytes, name.bytes);
 }
 
 // Every rule, of kind 6 or not, needs the id to equal entryId, overrideId or

@@ -50,6 +50,13 @@ bool findSecondCode(const CodeKey &scope, const CodeKey &firstCode, CodeField *s
 
 CollectedCodes::~CollectedCodes() { releaseScratch(codes_); }
 
+bool CollectedCodes::reserve(std::size_t capacity) {
+    codes_ = static_cast<CodeField *>(allocateScratch(capacity * sizeof(CodeField)));
+    return codes_ != nullptr;
+}
+
+namespace {
+
 // Walks the whole list (no early end) and keeps the field at codeOffset of
 // every record in the scope, in one table with room for the list's count.
 bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *collected) {
@@ -58,8 +65,7 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
     if (list.open() != 0) return false;
     const unsigned count = list.count();
     if (count == 0) return false;
-    collected->codes_ = static_cast<CodeField *>(allocateScratch(count * sizeof(CodeField)));
-    if (!collected->codes_) return false;
+    if (!collected->reserve(count)) return false;
     bool failed = false;
     for (unsigned index = 0; index < count; ++index) {
         const unsigned char *record = list.next();
@@ -68,12 +74,14 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
             break;
         }
         if (fieldEqualsKey(record, kScopeCodeOffset, scope)) {
-            extractField(record, codeOffset, &collected->codes_[collected->count_++]);
+            collected->add(record, codeOffset);
         }
     }
     list.close();
-    return !failed && collected->count_ > 0;
+    return !failed && collected->count() > 0;
 }
+
+}  // namespace
 
 bool listSecondCodes(const CodeKey &scope, CollectedCodes *secondCodes) {
     return collectCodes(scope, kSecondCodeOffset, secondCodes);

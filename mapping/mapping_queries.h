@@ -32,8 +32,12 @@ public:
     std::size_t count() const { return count_; }
     const CodeField &code(std::size_t index) const { return codes_[index]; }
 
+    // Room for `capacity` codes in one allocation; false when there is no memory.
+    bool reserve(std::size_t capacity);
+    // Keeps the record's field at `offset`; within the capacity reserved.
+    void add(const unsigned char *record, std::size_t offset) { extractField(record, offset, &codes_[count_++]); }
+
 private:
-    friend bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *collected);
     CodeField *codes_ = nullptr;
     std::size_t count_ = 0;
 };

@@ -30,7 +30,7 @@ Result vmFailure(JNIEnv *env) {
     return nullptr;
 }
 
-// The arguments are read second first, as the lookups are specified.
+// The lookups read their second argument first, then the scope.
 jstring answerLookup(JNIEnv *env, jstring scope, jstring code, CodeLookup lookup) {
     ScopedUtfChars codeChars(env, code);
     if (codeChars.vmFailed()) return vmFailure<jstring>(env);

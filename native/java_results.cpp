@@ -1,7 +1,7 @@
 #include "java_results.h"
 
 #include <cstdint>
-#include <cstring>
+#include <type_traits>
 
 #include "modified_utf8.h"
 #include "native_frame.h"
@@ -19,11 +19,9 @@ jstring newResultString(JNIEnv *env, const unsigned char *text, std::size_t leng
     if (isModifiedUtf8(text, length)) return env->NewStringUTF(reinterpret_cast<const char *>(text));
     // NewStringUTF would drop characters of such bytes: decode them here.
     if (length > kLongestResult) length = kLongestResult;
-    std::uint16_t units[kLongestResult];
-    const std::size_t unitCount = decodeModifiedUtf8Leniently(text, length, units);
-    static_assert(sizeof(jchar) == sizeof(std::uint16_t), "jchar is a UTF-16 code unit");
+    static_assert(std::is_same<jchar, std::uint16_t>::value, "jchar is a UTF-16 code unit");
     jchar chars[kLongestResult];
-    std::memcpy(chars, units, unitCount * sizeof(jchar));
+    const std::size_t unitCount = decodeModifiedUtf8Leniently(text, length, chars);
     return env->NewString(chars, static_cast<jsize>(unitCount));
 }
 

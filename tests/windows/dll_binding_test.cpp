@@ -134,7 +134,9 @@ protected:
     static void SetUpTestSuite() {
         char folder[MAX_PATH];
         ASSERT_NE(GetTempPathA(sizeof folder, folder), 0u);
-        const std::string path = std::string(folder) + "dirbridge_dll_binding_directory.json";
+        // One file per process: the tests of this suite may run side by side.
+        const std::string path = std::string(folder) + "dirbridge_dll_binding_directory_" +
+                                 std::to_string(GetCurrentProcessId()) + ".json";
         std::FILE *file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr) << path;
         std::fputs(kDirectory, file);

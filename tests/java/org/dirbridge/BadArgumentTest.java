@@ -149,7 +149,7 @@ class BadArgumentTest {
 
     @ParameterizedTest(name = "{0}")
     @MethodSource("natives")
-    void everyArgumentInEveryPositionGetsItsSpecifiedAnswer(Method method) {
+    void everyArgumentInEveryPositionGetsTheAnswerOfItsKeys(Method method) {
         writeDirectory();
         List<Executable> checks = new ArrayList<>();
         for (Argument[] arguments : combinations(method.getParameterCount())) {

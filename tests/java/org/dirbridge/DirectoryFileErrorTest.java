@@ -90,6 +90,7 @@ class DirectoryFileErrorTest {
                 "-cp", classPathOf(DirectoryBridge.class) + File.pathSeparator + classPathOf(AnswerEveryMethod.class),
                 AnswerEveryMethod.class.getName())
                 .redirectOutput(out.toFile()).redirectError(err.toFile());
+        child.environment().put("LC_ALL", "C"); // the system's error texts in English, as expected below
         if (data == null) {
             child.environment().remove("DIRECTORY_CLIENT_DATA");
         } else {

@@ -52,9 +52,10 @@ public final class DirectoryBridge {
 
     /**
      * Both elements of {@link #resolveEntry}'s answer when no entry matched and
-     * the identifier is not the directory client's current identifier. It holds
-     * characters that a blank-filled code of {@value #CODE_WIDTH} bytes cannot end
-     * with and is shorter than a name, so it cannot be taken for either.
+     * the identifier is not the directory client's current identifier. Its ten
+     * characters are more than an identifier's {@value #CODE_WIDTH} bytes and fewer
+     * than the {@value #NAME_WIDTH} bytes of a name text read in full, so it cannot be
+     * taken for either.
      */
     public static final String NO_MATCH_TEXT = "<no match>";
 

@@ -40,12 +40,12 @@ public final class DirectoryQuery {
             out.println(versionLine());
             return;
         }
+        String mismatch = LoadFailure.wordSizeMismatch();
+        if (mismatch != null) {
+            failToLoad(mismatch);
+        }
         String answer;
         try {
-            String mismatch = LoadFailure.wordSizeMismatch();
-            if (mismatch != null) {
-                failToLoad(mismatch);
-            }
             answer = run(args);
         } catch (UnsatisfiedLinkError error) {
             failToLoad(LoadFailure.explain(error));

@@ -150,6 +150,10 @@ run resources wine "$version_info" "$version" bin/dirbridge.dll bin/dirclient-ch
   standin/DirectoryClient.dll
 expect_status resources 0
 expect_line resources out "all 4 binaries carry version $version"
+# The packaged DLL read as a 64-bit VM on Windows reads it before it tries the load.
+run pe-word-size java -Ddirbridge.library="$PWD/bin/dirbridge.dll" -jar lib/dirbridge.jar findFirstCode S1 B7
+expect_status pe-word-size 1
+expect_only_line pe-word-size err "dirbridge-query: $PWD/bin/dirbridge.dll is a 32-bit library and this Java VM is 64-bit; run it in a 32-bit Java VM"
 here="$(winepath -w "$PWD")"
 run deploy-no-client wine cmd /c check-deployment.cmd
 expect_status deploy-no-client 1

@@ -14,6 +14,10 @@ endif()
 # the tests alike, declares the operations with it.
 add_compile_definitions(DIRECTORY_CLIENT_CALL=${DIRBRIDGE_CLIENT_CALLING_CONVENTION})
 
+# Version resources (cmake/VersionResources.cmake), compiled with windres; enabled
+# here, before the folders of the targets that carry them.
+enable_language(RC)
+
 # dirbridge.dll, the name System.loadLibrary("dirbridge") looks for, and DirectoryClient.dll.
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
 

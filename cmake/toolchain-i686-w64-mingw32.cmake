@@ -8,6 +8,7 @@ set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_DLLTOOL i686-w64-mingw32-dlltool)
 set(CMAKE_OBJDUMP i686-w64-mingw32-objdump)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)  # version resources
 
 # Target libraries and headers only from the MinGW tree; programs (javac) from the host.
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)

@@ -8,9 +8,13 @@
 #include "client_checks.h"
 
 int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("dirclient-check (dirbridge) %s\n", DIRBRIDGE_VERSION);
+        return 0;
+    }
     if (argc > 1) {
         const bool help = std::strcmp(argv[1], "--help") == 0;
-        std::fputs("usage: dirclient-check\n"
+        std::fputs("usage: dirclient-check [--version]\n"
                    "Checks what the library relies on of DirectoryClient, one line per assumption.\n",
                    help ? stdout : stderr);
         return help ? 0 : 2;

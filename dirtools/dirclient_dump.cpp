@@ -17,7 +17,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: dirclient-dump [--output FILE]\n"
+    "usage: dirclient-dump [--output FILE] | --version\n"
     "Writes DirectoryClient's lists and current identifier as a directory file,\n"
     "to FILE (replaced whole, or left as it was) or to standard output.\n";
 
@@ -35,6 +35,9 @@ int main(int argc, char **argv) {
     for (int index = 1; index < argc; ++index) {
         if (std::strcmp(argv[index], "--output") == 0 && index + 1 < argc && !output) {
             output = argv[++index];
+        } else if (std::strcmp(argv[index], "--version") == 0) {
+            std::printf("dirclient-dump (dirbridge) %s\n", DIRBRIDGE_VERSION);
+            return 0;
         } else if (std::strcmp(argv[index], "--help") == 0) {
             std::fputs(kUsage, stdout);
             return 0;

@@ -8,7 +8,7 @@
 #   cmake -DOBJDUMP=... -DBINARIES_IN=DIR -P check_binary.cmake
 #     every .exe and .dll in DIR imports from no DLL but the system's and DirectoryClient.dll
 
-set(system_dlls "^(kernel32|msvcrt|ucrtbase|ntdll|advapi32|user32|shell32|ole32|ws2_32|api-ms-win-[a-z0-9-]+)\\.dll$")
+set(system_dlls "^(kernel32|msvcrt|ucrtbase|ntdll|advapi32|user32|shell32|ole32|ws2_32|version|api-ms-win-[a-z0-9-]+)\\.dll$")
 
 function(read_table binary out)
   execute_process(COMMAND ${OBJDUMP} -p ${binary} OUTPUT_VARIABLE table RESULT_VARIABLE status)

@@ -13,25 +13,59 @@ import java.io.UnsupportedEncodingException;
  * dirbridge-query listFirstCodes SCOPE
  * dirbridge-query listSecondCodes SCOPE
  * dirbridge-query resolveEntry NAME ID
+ * dirbridge-query --version
  * </pre>
+ *
+ * <p>{@code java -jar dirbridge.jar} runs it. When the native library does not
+ * load, it prints one line saying why and exits with status 1.
  */
 public final class DirectoryQuery {
 
     private static final String USAGE = "usage: dirbridge-query findFirstCode SCOPE SECOND_CODE"
             + " | findSecondCode SCOPE FIRST_CODE | listFirstCodes SCOPE | listSecondCodes SCOPE"
-            + " | resolveEntry NAME ID";
+            + " | resolveEntry NAME ID | --version";
 
     private DirectoryQuery() {
     }
 
+    /**
+     * Runs the query that the arguments name and prints its answer.
+     *
+     * @param args the method's name and its arguments, or {@code --version}
+     * @throws UnsupportedEncodingException never: every VM has UTF-8
+     */
     public static void main(String[] args) throws UnsupportedEncodingException {
         PrintStream out = new PrintStream(System.out, true, "UTF-8");
-        String answer = run(args);
+        if (args.length == 1 && args[0].equals("--version")) {
+            out.println(versionLine());
+            return;
+        }
+        String mismatch = LoadFailure.wordSizeMismatch();
+        if (mismatch != null) {
+            failToLoad(mismatch);
+        }
+        String answer;
+        try {
+            answer = run(args);
+        } catch (UnsatisfiedLinkError error) {
+            failToLoad(LoadFailure.explain(error));
+            return;
+        }
         if (answer == null) {
             System.err.println(USAGE);
             System.exit(2);
         }
         out.println(answer);
+    }
+
+    private static void failToLoad(String why) {
+        System.err.println("dirbridge-query: " + why);
+        System.exit(1);
+    }
+
+    /** The command's name and version. */
+    static String versionLine() {
+        return "dirbridge-query (dirbridge) " + Version.NUMBER;
     }
 
     /** The JSON text of the query's answer, or null when the arguments name no query. */

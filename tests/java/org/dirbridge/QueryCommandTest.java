@@ -38,6 +38,12 @@ class QueryCommandTest {
     }
 
     @Test
+    void namesTheProjectsVersion() {
+        assertEquals("dirbridge-query (dirbridge) " + System.getProperty("dirbridge.test.version"),
+                DirectoryQuery.versionLine());
+    }
+
+    @Test
     void escapesWhatJsonCannotShowAsItStands() {
         assertEquals("\"a\\\"b\\\\c\"", DirectoryQuery.json("a\"b\\c"));
         assertEquals("\"\\u0000\\u0085\u00e9\\ud800x\ud83d\ude00\"", DirectoryQuery.json("\u0000\u0085\u00e9\ud800x\ud83d\ude00"));

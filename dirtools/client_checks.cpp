@@ -101,10 +101,8 @@ CheckLine checkCurrentId() {
     std::memset(zeroFilled, 0x00, sizeof zeroFilled);
     std::memset(onesFilled, 0xFF, sizeof onesFilled);
     StatusBlock status{};
-    GetCurrentId(zeroFilled, &status);
-    const std::int32_t firstCode = returnCodeOf(status);
-    GetCurrentId(onesFilled, &status);
-    const std::int32_t secondCode = returnCodeOf(status);
+    const std::int32_t firstCode = dirbridge::returnCodeOfCall(&status, [&] { GetCurrentId(zeroFilled, &status); });
+    const std::int32_t secondCode = dirbridge::returnCodeOfCall(&status, [&] { GetCurrentId(onesFilled, &status); });
     CheckLine line{Assumption::CurrentIdIsFilled, false, "returnCode " + std::to_string(firstCode)};
     if (firstCode != 0 || secondCode != 0) {
         if (secondCode != firstCode) line.figures += ", then returnCode " + std::to_string(secondCode);
@@ -179,8 +177,8 @@ void walkInTurn(int walker, TurnTaking *turns, ListRead *walk) {
     }
     turns->finish(walker);
     if (walk->opened()) {
-        operationsOf(walk->kind).close(walk->open.handle, &status);
-        walk->closeReturnCode = returnCodeOf(status);
+        walk->closeReturnCode = dirbridge::returnCodeOfCall(
+            &status, [&] { operationsOf(walk->kind).close(walk->open.handle, &status); });
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "directory_client.h"
+#include "status_protocol.h"
 
 namespace dirbridge {
 
@@ -24,10 +25,17 @@ public:
     // Opens the list; answers the open's returnCode. The list counts as open
     // only when that is 0.
     std::int32_t open() {
-        Operations::open(&handle_, &count_, status_);
-        const std::int32_t code = returnCodeOf(*status_);
+        const std::int32_t code = returnCodeOfCall(status_, [this] { openOnce(); });
         open_ = code == 0;
         return code;
+    }
+
+    // Opens the list as open() does, with the entry list's one
+    // InitializeClient after a -1445 (status_protocol.h).
+    InitializingOpen openInitializingOnce() {
+        const InitializingOpen outcome = dirbridge::openInitializingOnce(status_, [this] { openOnce(); });
+        open_ = outcome.returnCode == 0;
+        return outcome;
     }
 
     ListCount count() const { return count_; }
@@ -36,8 +44,9 @@ public:
     // that a failed call did not set is never read.
     const unsigned char *next() {
         const unsigned char *record = nullptr;
-        Operations::next(handle_, &record, status_);
-        return returnCodeOf(*status_) == 0 ? record : nullptr;
+        const std::int32_t code =
+            returnCodeOfCall(status_, [this, &record] { Operations::next(handle_, &record, status_); });
+        return code == 0 ? record : nullptr;
     }
 
     // Closes now rather than at the end of the scope.
@@ -47,6 +56,8 @@ public:
     }
 
 private:
+    void openOnce() { Operations::open(&handle_, &count_, status_); }
+
     StatusBlock *status_;
     ListHandle handle_ = 0;
     ListCount count_ = 0;

@@ -28,9 +28,10 @@ const char *const kAssumptionTexts[] = {
     "GetCurrentId answers returnCode 0 and fills 8 blank-filled bytes",
     "two mapping lists open at once from two threads stay independent",
     "two entry lists open at once from two threads stay independent",
+    "a call that succeeds writes returnCode 0",
 };
 static_assert(sizeof kAssumptionTexts / sizeof kAssumptionTexts[0] ==
-                  static_cast<std::size_t>(Assumption::EntryListsStayIndependent) + 1,
+                  static_cast<std::size_t>(Assumption::StatusWrittenOnSuccess) + 1,
               "a text for every assumption");
 
 struct ListAssumptions {
@@ -101,10 +102,8 @@ CheckLine checkCurrentId() {
     std::memset(zeroFilled, 0x00, sizeof zeroFilled);
     std::memset(onesFilled, 0xFF, sizeof onesFilled);
     StatusBlock status{};
-    GetCurrentId(zeroFilled, &status);
-    const std::int32_t firstCode = returnCodeOf(status);
-    GetCurrentId(onesFilled, &status);
-    const std::int32_t secondCode = returnCodeOf(status);
+    const std::int32_t firstCode = dirbridge::returnCodeOfCall(&status, [&] { GetCurrentId(zeroFilled, &status); });
+    const std::int32_t secondCode = dirbridge::returnCodeOfCall(&status, [&] { GetCurrentId(onesFilled, &status); });
     CheckLine line{Assumption::CurrentIdIsFilled, false, "returnCode " + std::to_string(firstCode)};
     if (firstCode != 0 || secondCode != 0) {
         if (secondCode != firstCode) line.figures += ", then returnCode " + std::to_string(secondCode);
@@ -179,8 +178,8 @@ void walkInTurn(int walker, TurnTaking *turns, ListRead *walk) {
     }
     turns->finish(walker);
     if (walk->opened()) {
-        operationsOf(walk->kind).close(walk->open.handle, &status);
-        walk->closeReturnCode = returnCodeOf(status);
+        walk->closeReturnCode = dirbridge::returnCodeOfCall(
+            &status, [&] { operationsOf(walk->kind).close(walk->open.handle, &status); });
     }
 }
 
@@ -233,7 +232,42 @@ CheckLine checkIndependentLists(const ListAssumptions &list, const ListRead &alo
     return line;
 }
 
+// No client answers this, so a status block that still holds it after a call
+// was not written.
+constexpr std::int32_t kUnwrittenReturnCode = 0x5A5A5A5A;
+
+// Opens the mapping list, which just opened, once more into a status block
+// that holds kUnwrittenReturnCode. Some clients write returnCode only when a
+// call fails; the library clears it before each call whose code it reads.
+CheckLine checkStatusWrittenOnSuccess(const ListRead &mappings) {
+    CheckLine line{Assumption::StatusWrittenOnSuccess, true, ""};
+    if (!mappings.opened()) {
+        line.figures = "not tried: the mapping list did not open";
+        return line;
+    }
+    const ListOperations &operations = operationsOf(ListKind::Mapping);
+    StatusBlock status{};
+    setReturnCode(&status, kUnwrittenReturnCode);
+    ListHandle handle = 0;
+    ListCount count = 0;
+    operations.open(&handle, &count, &status);
+    const std::int32_t code = returnCodeOf(status);
+    const std::string before = "returnCode " + std::to_string(kUnwrittenReturnCode);
+    if (code != 0 && code != kUnwrittenReturnCode) {
+        line.figures = std::string("not tried: ") + operations.openName + " over " + before +
+                       " failed with returnCode " + std::to_string(code);
+        return line;
+    }
+    line.figures = code == 0 ? std::string("yes: ") + operations.openName + " turned " + before + " into 0"
+                             : std::string("no: ") + operations.openName + " left " + before +
+                                   " as it was; the client writes returnCode only when a call fails";
+    operations.close(handle, &status);
+    return line;
+}
+
 }  // namespace
+
+bool isInformation(Assumption assumption) { return assumption == Assumption::StatusWrittenOnSuccess; }
 
 std::string assumptionText(Assumption assumption) { return kAssumptionTexts[static_cast<std::size_t>(assumption)]; }
 
@@ -246,11 +280,13 @@ std::vector<CheckLine> runChecks() {
     lines.push_back(checkCurrentId());
     lines.push_back(checkIndependentLists(kMappingAssumptions, mappings));
     lines.push_back(checkIndependentLists(kEntryAssumptions, entries));
+    lines.push_back(checkStatusWrittenOnSuccess(mappings));
     return lines;
 }
 
 std::string checkLineText(const CheckLine &line) {
-    return std::string(line.holds ? "holds  " : "FAILS  ") + assumptionText(line.assumption) + ": " + line.figures;
+    const char *verdict = isInformation(line.assumption) ? "note   " : line.holds ? "holds  " : "FAILS  ";
+    return verdict + assumptionText(line.assumption) + ": " + line.figures;
 }
 
 }  // namespace dirtools

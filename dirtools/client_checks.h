@@ -20,6 +20,7 @@ enum class Assumption {
     CurrentIdIsFilled,
     MappingListsStayIndependent,
     EntryListsStayIndependent,
+    StatusWrittenOnSuccess,  // information: the library works with either answer
 };
 
 struct CheckLine {
@@ -31,11 +32,15 @@ struct CheckLine {
 // The assumption in words, as a check line names it.
 std::string assumptionText(Assumption assumption);
 
+// A line that tells what kind of client this is: it never fails.
+bool isInformation(Assumption assumption);
+
 // Runs every check, in the order of Assumption. A check that depends on one
 // that failed (the nexts of a list that did not open) fails as not tried.
 std::vector<CheckLine> runChecks();
 
-// "holds  <assumption>: <figures>" or "FAILS  <assumption>: <figures>"
+// "holds  <assumption>: <figures>" or "FAILS  <assumption>: <figures>";
+// "note   <information>: <figures>"
 std::string checkLineText(const CheckLine &line);
 
 }  // namespace dirtools

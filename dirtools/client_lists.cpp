@@ -36,22 +36,19 @@ const ListOperations &operationsOf(ListKind kind) {
 OpenOutcome openList(ListKind kind, StatusBlock *status) {
     const ListOperations &operations = operationsOf(kind);
     OpenOutcome outcome;
-    operations.open(&outcome.handle, &outcome.count, status);
-    outcome.firstReturnCode = outcome.returnCode = returnCodeOf(*status);
-    if (kind == ListKind::Entry && outcome.firstReturnCode == kNeedsInitStatus) {
-        InitializeClient(nullptr, nullptr, nullptr, status);
-        outcome.initialized = true;
-        outcome.initializeReturnCode = returnCodeOf(*status);
-        operations.open(&outcome.handle, &outcome.count, status);
-        outcome.returnCode = returnCodeOf(*status);
+    const auto open = [&] { operations.open(&outcome.handle, &outcome.count, status); };
+    if (kind == ListKind::Entry) {
+        static_cast<dirbridge::InitializingOpen &>(outcome) = dirbridge::openInitializingOnce(status, open);
+    } else {
+        outcome.firstReturnCode = outcome.returnCode = dirbridge::returnCodeOfCall(status, open);
     }
     return outcome;
 }
 
 NextOutcome nextRecord(ListKind kind, ListHandle handle, StatusBlock *status) {
     NextOutcome outcome;
-    operationsOf(kind).next(handle, &outcome.record, status);
-    outcome.returnCode = returnCodeOf(*status);
+    outcome.returnCode =
+        dirbridge::returnCodeOfCall(status, [&] { operationsOf(kind).next(handle, &outcome.record, status); });
     return outcome;
 }
 
@@ -77,8 +74,8 @@ ListRead readList(ListKind kind, bool probePastCount) {
         read.probedPastCount = true;
         read.pastCount = nextRecord(kind, read.open.handle, &status);
     }
-    operations.close(read.open.handle, &status);
-    read.closeReturnCode = returnCodeOf(status);
+    read.closeReturnCode =
+        dirbridge::returnCodeOfCall(&status, [&] { operations.close(read.open.handle, &status); });
     return read;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "directory_client.h"
+#include "status_protocol.h"
 
 namespace dirtools {
 
@@ -28,11 +29,9 @@ struct ListOperations {
 
 const ListOperations &operationsOf(ListKind kind);
 
-struct OpenOutcome {
-    std::int32_t firstReturnCode = 0;
-    bool initialized = false;  // the first open answered -1445, so InitializeClient ran
-    std::int32_t initializeReturnCode = 0;
-    std::int32_t returnCode = 0;  // of the last open: 0 when the list is open
+// The returnCodes of the open (and, for the entry list, of its one
+// InitializeClient retry), with the handle and count it gave.
+struct OpenOutcome : dirbridge::InitializingOpen {
     ListHandle handle = 0;
     ListCount count = 0;
 };

@@ -20,15 +20,17 @@ int main(int argc, char **argv) {
         return help ? 0 : 2;
     }
     const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
-    std::size_t failing = 0;
+    std::size_t assumptions = 0, failing = 0;
     for (const dirtools::CheckLine &line : lines) {
         std::printf("%s\n", dirtools::checkLineText(line).c_str());
+        if (dirtools::isInformation(line.assumption)) continue;
+        ++assumptions;
         if (!line.holds) ++failing;
     }
     if (failing == 0) {
-        std::printf("all %s assumptions hold\n", std::to_string(lines.size()).c_str());
+        std::printf("all %s assumptions hold\n", std::to_string(assumptions).c_str());
         return 0;
     }
-    std::printf("%s of %s assumptions fail\n", std::to_string(failing).c_str(), std::to_string(lines.size()).c_str());
+    std::printf("%s of %s assumptions fail\n", std::to_string(failing).c_str(), std::to_string(assumptions).c_str());
     return 1;
 }

@@ -20,8 +20,7 @@ bool readDirectory(DirectorySnapshot *snapshot, std::string *failure) {
     snapshot->needsInitialize = entries.open.initialized;
     StatusBlock status{};
     char buffer[kCurrentIdBufferSize] = {};  // as entry resolution passes it
-    GetCurrentId(buffer, &status);
-    snapshot->currentIdReturnCode = returnCodeOf(status);
+    snapshot->currentIdReturnCode = dirbridge::returnCodeOfCall(&status, [&] { GetCurrentId(buffer, &status); });
     std::memcpy(snapshot->currentId, buffer, sizeof snapshot->currentId);
     return true;
 }

@@ -74,8 +74,7 @@ void takeNameText(const unsigned char *record, EntryAnswer *answer) {
 // identifier in any case.
 bool isCurrentId(const CodeKey &id, StatusBlock *status) {
     char buffer[kCurrentIdBufferSize] = {};
-    GetCurrentId(buffer, status);
-    if (returnCodeOf(*status) != 0) return false;
+    if (returnCodeOfCall(status, [&buffer, status] { GetCurrentId(buffer, status); }) != 0) return false;
     return fieldsEqual<kCodeWidth>(reinterpret_cast<const unsigned char *>(buffer), id.bytes);
 }
 
@@ -98,12 +97,7 @@ void resolveEntry(const NameKey &name, const CodeKey &id, EntryAnswer *answer) {
     answer->nameLength = 0;
     StatusBlock status{};
     ScopedList<EntryListOperations> list(&status);
-    std::int32_t opened = list.open();
-    if (opened == kNeedsInitStatus) {
-        InitializeClient(nullptr, nullptr, nullptr, &status);
-        opened = list.open();  // once: a second -1445 is a failure like any other
-    }
-    if (opened != 0) return;
+    if (list.openInitializingOnce().returnCode != 0) return;
     bool matched = false;
     const unsigned count = list.count();
     for (unsigned index = 0; index < count && !matched; ++index) {

@@ -96,6 +96,17 @@ struct Reader {
         return true;
     }
 
+    bool readClientStyle(const json &value, const std::string &place, ClientStyle *out) {
+        if (value == "tidy") {
+            *out = ClientStyle::Tidy;
+        } else if (value == "untidy") {
+            *out = ClientStyle::Untidy;
+        } else {
+            return fail(place, "expected \"tidy\" or \"untidy\"");
+        }
+        return true;
+    }
+
     static int hexDigit(char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -242,7 +253,14 @@ struct Reader {
     }
 
     bool readDirectory(const json &root, Directory *out) {
-        if (!checkKeys(root, "", {"mappingList", "entryList", "currentId", "currentIdReturnCode"})) return false;
+        if (!checkKeys(root, "",
+                       {"clientStyle", "mappingList", "entryList", "currentId", "currentIdReturnCode",
+                        "currentIdBytesOnFailure"})) {
+            return false;
+        }
+        if (root.contains("clientStyle") && !readClientStyle(root["clientStyle"], "/clientStyle", &out->clientStyle)) {
+            return false;
+        }
         if (root.contains("mappingList")) {
             const json &list = root["mappingList"];
             if (!checkKeys(list, "/mappingList",
@@ -275,6 +293,14 @@ struct Reader {
         if (root.contains("currentIdReturnCode") &&
             !readReturnCode(root["currentIdReturnCode"], "/currentIdReturnCode", &out->currentIdReturnCode)) {
             return false;
+        }
+        long long bytes;
+        if (root.contains("currentIdBytesOnFailure")) {
+            if (!readInteger(root["currentIdBytesOnFailure"], "/currentIdBytesOnFailure", 0,
+                             static_cast<long long>(kCurrentIdBufferSize), &bytes)) {
+                return false;
+            }
+            out->currentIdBytesOnFailure = static_cast<std::size_t>(bytes);
         }
         return true;
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "client_style.h"
+
 namespace standin {
 
 // A list as the file describes it, with the failures it asks for.
@@ -25,6 +27,7 @@ struct RecordList {
 };
 
 struct Directory {
+    ClientStyle clientStyle = ClientStyle::Tidy;
     RecordList mappingList;
     RecordList entryList;
     bool needsInitialize = false;  // OpenEntryList answers -1445 until InitializeClient
@@ -32,6 +35,9 @@ struct Directory {
     bool hasCurrentId = false;     // false: GetCurrentId fails
     unsigned char currentId[8] = {};
     std::int32_t currentIdReturnCode = 0;
+    // How many bytes of its buffer a failing GetCurrentId writes first (at
+    // most 12: currentId, then zero bytes).
+    std::size_t currentIdBytesOnFailure = 0;
 };
 
 // Reads a directory file. On failure answers false with one line in `error`:

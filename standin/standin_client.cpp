@@ -11,7 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "client_style.h"
 #include "directory_client.h"
 #include "directory_file.h"
 #include "standin_codes.h"
@@ -61,13 +63,19 @@ std::atomic<unsigned long> &sharedPositionOf(LoadedDirectory &source, ListKind k
     return kind == ListKind::Mapping ? source.sharedMappingPosition : source.sharedEntryPosition;
 }
 
+std::size_t recordSizeOf(ListKind kind) { return kind == ListKind::Mapping ? kMappingRecordSize : kEntryRecordSize; }
+
+using RecordBuffer = std::unique_ptr<unsigned char[]>;
+
 // One open list. A handle is used by one thread at a time, so a slot is
 // read and advanced without the lock; only taking and freeing one locks.
 struct OpenList {
     ListKind kind = ListKind::None;
+    ClientStyle style = ClientStyle::Tidy;
     std::shared_ptr<LoadedDirectory> source;
     const RecordList *list = nullptr;
     unsigned long position = 0;
+    RecordBuffer recordBuffer;  // the untidy style's: every record of the list is handed out of it
 };
 
 constexpr unsigned kHandleCount = 65536;  // handle 0 is never handed out
@@ -77,6 +85,9 @@ std::shared_ptr<LoadedDirectory> current;
 OpenList openLists[kHandleCount];
 unsigned nextHandleHint = 1;
 std::atomic<int> openListCount{0};
+// The record buffers of closed lists, poisoned, for the next untidy lists:
+// as many as were ever open at once.
+std::vector<RecordBuffer> spareRecordBuffers;
 
 // The directory as the file now stands, or null (with one line on stderr
 // naming the file, the place and the fault).
@@ -102,6 +113,13 @@ std::shared_ptr<LoadedDirectory> currentDirectory() {
     return current;
 }
 
+RecordBuffer takeRecordBuffer() {
+    if (spareRecordBuffers.empty()) return RecordBuffer(new unsigned char[kRecordBufferSize]);
+    RecordBuffer buffer = std::move(spareRecordBuffers.back());
+    spareRecordBuffers.pop_back();
+    return buffer;
+}
+
 std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source, const RecordList *list) {
     std::lock_guard<std::mutex> lock(stateMutex);
     for (unsigned tried = 0; tried < kHandleCount - 1; ++tried) {
@@ -110,6 +128,11 @@ std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source,
         OpenList &slot = openLists[handle];
         if (slot.kind != ListKind::None) continue;
         slot.kind = kind;
+        slot.style = source->directory.clientStyle;
+        if (slot.style == ClientStyle::Untidy) {
+            slot.recordBuffer = takeRecordBuffer();
+            poisonRecordBuffer(slot.recordBuffer.get());
+        }
         slot.source = std::move(source);
         slot.list = list;
         slot.position = 0;
@@ -121,21 +144,21 @@ std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source,
 
 int openList(ListKind kind, const std::shared_ptr<LoadedDirectory> &source, const RecordList &list,
              std::uint16_t *handle, std::uint16_t *count, StatusBlock *status) {
-    if (list.openReturnCode != 0) {
-        setReturnCode(status, list.openReturnCode);
-        return list.openReturnCode;
-    }
+    const ClientStyle style = source->directory.clientStyle;
+    if (list.openReturnCode != 0) return report(style, status, list.openReturnCode);
     const std::uint16_t taken = takeHandle(kind, source, &list);
-    if (taken == 0) {
-        setReturnCode(status, kNoFreeHandle);
-        return kNoFreeHandle;
-    }
+    if (taken == 0) return report(style, status, kNoFreeHandle);
     if (list.sharedPosition) sharedPositionOf(*source, kind).store(0);
     *handle = taken;
     *count = static_cast<std::uint16_t>(list.reportedCount >= 0 ? static_cast<std::size_t>(list.reportedCount)
                                                                 : list.records.size());
-    setReturnCode(status, 0);
-    return 0;
+    return report(style, status, 0);
+}
+
+// A next that fails; under the untidy style it points the record at a decoy.
+int failNext(OpenList &slot, const unsigned char **record, StatusBlock *status, std::int32_t code) {
+    if (slot.style == ClientStyle::Untidy && code != 0) *record = decoyRecord(slot.recordBuffer.get());
+    return report(slot.style, status, code);
 }
 
 int nextRecord(ListKind kind, std::uint16_t handle, const unsigned char **record, StatusBlock *status) {
@@ -148,16 +171,13 @@ int nextRecord(ListKind kind, std::uint16_t handle, const unsigned char **record
     const unsigned long position =
         list.sharedPosition ? sharedPositionOf(*slot.source, kind).fetch_add(1) : slot.position++;
     if (list.nextFailureAt >= 0 && position == static_cast<unsigned long>(list.nextFailureAt)) {
-        setReturnCode(status, list.nextFailureReturnCode);
-        return list.nextFailureReturnCode;
+        return failNext(slot, record, status, list.nextFailureReturnCode);
     }
-    if (position >= list.records.size()) {
-        setReturnCode(status, kPastTheEnd);
-        return kPastTheEnd;
-    }
-    *record = list.records[position].get();
-    setReturnCode(status, 0);
-    return 0;
+    if (position >= list.records.size()) return failNext(slot, record, status, kPastTheEnd);
+    const unsigned char *stored = list.records[position].get();
+    *record = slot.style == ClientStyle::Untidy ? handOutRecord(slot.recordBuffer.get(), stored, recordSizeOf(kind))
+                                                : stored;
+    return report(slot.style, status, 0);
 }
 
 int closeList(ListKind kind, std::uint16_t handle, StatusBlock *status) {
@@ -168,10 +188,14 @@ int closeList(ListKind kind, std::uint16_t handle, StatusBlock *status) {
         return kNotAnOpenList;
     }
     const std::int32_t code = slot.list->closeReturnCode;
+    const ClientStyle style = slot.style;
+    if (slot.recordBuffer) {
+        poisonRecordBuffer(slot.recordBuffer.get());  // a record kept past the close reads as poison
+        spareRecordBuffers.push_back(std::move(slot.recordBuffer));
+    }
     slot = OpenList();
     openListCount.fetch_sub(1);
-    setReturnCode(status, code);
-    return code;
+    return report(style, status, code);
 }
 
 int unavailable(StatusBlock *status) {
@@ -208,9 +232,10 @@ int DIRECTORY_CLIENT_CALL CloseMappingList(std::uint16_t handle, StatusBlock *st
 int DIRECTORY_CLIENT_CALL OpenEntryList(std::uint16_t *handle, std::uint16_t *count, StatusBlock *status) {
     const std::shared_ptr<LoadedDirectory> source = currentDirectory();
     if (!source) return unavailable(status);
-    if (source->directory.needsInitialize && !source->initialized.load()) {
-        setReturnCode(status, kNeedsInitStatus);
-        return kNeedsInitStatus;
+    const Directory &directory = source->directory;
+    const bool initializeRan = source->initialized.load();
+    if (directory.needsInitialize && !(initializeRan && directory.initializeHelps)) {
+        return report(directory.clientStyle, status, uninitializedReturnCode(directory.clientStyle, initializeRan));
     }
     return openList(ListKind::Entry, source, source->directory.entryList, handle, count, status);
 }
@@ -227,26 +252,20 @@ int DIRECTORY_CLIENT_CALL GetCurrentId(char *buffer12, StatusBlock *status) {
     const std::shared_ptr<LoadedDirectory> source = currentDirectory();
     if (!source) return unavailable(status);
     const Directory &directory = source->directory;
-    if (directory.currentIdReturnCode != 0) {
-        setReturnCode(status, directory.currentIdReturnCode);
-        return directory.currentIdReturnCode;
-    }
-    if (!directory.hasCurrentId) {
-        setReturnCode(status, kNoCurrentId);
-        return kNoCurrentId;
-    }
-    std::memcpy(buffer12, directory.currentId, 8);
-    std::memset(buffer12 + 8, 0, kCurrentIdBufferSize - 8);
-    setReturnCode(status, 0);
-    return 0;
+    const std::int32_t code = directory.currentIdReturnCode != 0 ? directory.currentIdReturnCode
+                              : directory.hasCurrentId          ? 0
+                                                                : kNoCurrentId;
+    fillCurrentId(buffer12, directory.currentId,
+                  code == 0 ? kCurrentIdBufferSize : directory.currentIdBytesOnFailure);
+    return report(directory.clientStyle, status, code);
 }
 
 int DIRECTORY_CLIENT_CALL InitializeClient(void *, void *, void *, StatusBlock *status) {
     const std::shared_ptr<LoadedDirectory> source = currentDirectory();
     if (!source) return unavailable(status);
-    if (source->directory.initializeHelps) source->initialized.store(true);
-    setReturnCode(status, 0);
-    return 0;
+    source->initialized.store(true);  // OpenEntryList decides whether that helped
+    const ClientStyle style = source->directory.clientStyle;
+    return report(style, status, initializeReturnCode(style));
 }
 
 int DIRECTORY_CLIENT_CALL StandInOpenListCount(void) { return openListCount.load(); }

@@ -30,7 +30,7 @@ std::string linesText(const std::vector<dirtools::CheckLine> &lines) {
 TEST(ClientChecks, AllHoldOnTheSampleDirectory) {
     served::serveFile(DIRBRIDGE_SAMPLE_DIRECTORY);
     const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
-    EXPECT_EQ(lines.size(), static_cast<std::size_t>(Assumption::EntryListsStayIndependent) + 1);
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(Assumption::StatusWrittenOnSuccess) + 1);
     EXPECT_EQ(failingOf(lines), std::set<Assumption>()) << linesText(lines);
 }
 
@@ -56,6 +56,7 @@ struct FaultCase {
 };
 
 const char kCurrentId[] = R"("currentId": "U0000001")";
+const char kUntidyWithCurrentId[] = R"("clientStyle": "untidy", "currentId": "U0000001")";
 
 TEST(ClientChecks, EachFaultFailsTheAssumptionsItBreaks) {
     const std::set<Assumption> mappingListUnread = {
@@ -70,6 +71,8 @@ TEST(ClientChecks, EachFaultFailsTheAssumptionsItBreaks) {
     const FaultCase cases[] = {
         {"no fault", "", "", kCurrentId, {}, ""},
         {"InitializeClient needed and helping", "", R"("needsInitialize": true,)", kCurrentId, {}, ""},
+        {"an untidy client needing InitializeClient", "", R"("needsInitialize": true,)", kUntidyWithCurrentId, {},
+         ""},
         {"the mapping open fails", R"("openReturnCode": 7,)", "", kCurrentId, mappingListUnread, "returnCode 7"},
         {"-1445 after InitializeClient too", "", R"("needsInitialize": true, "initializeHelps": false,)",
          kCurrentId, entryListUnread, "returnCode -1445, InitializeClient returnCode 0, then returnCode -1445"},
@@ -112,7 +115,26 @@ TEST(ClientChecks, EachFaultFailsTheAssumptionsItBreaks) {
 TEST(ClientChecks, AClientWithoutItsDirectoryFailsThemAll) {
     served::serveFile(served::testFilePath("missing.json"));
     const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
-    EXPECT_EQ(failingOf(lines).size(), lines.size()) << linesText(lines);
+    EXPECT_EQ(failingOf(lines).size(), lines.size() - 1) << linesText(lines);  // all but the information
+}
+
+// Information, never a failure: whether a call that succeeds writes returnCode.
+TEST(ClientChecks, TellWhetherTheClientWritesTheStatusOnSuccess) {
+    const struct {
+        std::string topLevel;
+        const char *figures;
+    } cases[] = {
+        {kCurrentId, "yes: OpenMappingList turned returnCode 1515870810 into 0"},
+        {kUntidyWithCurrentId, "no: OpenMappingList left returnCode 1515870810 as it was"},
+    };
+    for (const auto &c : cases) {
+        served::serveText("directory.json", directoryWith("", "", c.topLevel));
+        const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
+        ASSERT_EQ(lines.back().assumption, Assumption::StatusWrittenOnSuccess);
+        EXPECT_TRUE(lines.back().holds);
+        const std::string expected = "note   a call that succeeds writes returnCode 0: " + std::string(c.figures);
+        EXPECT_EQ(dirtools::checkLineText(lines.back()).substr(0, expected.size()), expected) << linesText(lines);
+    }
 }
 
 }  // namespace

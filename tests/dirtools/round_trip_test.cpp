@@ -1,6 +1,7 @@
 // A dump of the stand-in serving X gives Y: the stand-in holds the same
 // field bytes for Y as for X, answers each of the five queries alike for a
-// table of arguments, and a dump of Y gives Y again.
+// table of arguments, and a dump of Y gives Y again. A dump is served in the
+// tidy client style, so an untidy X must answer as its tidy Y does.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -161,6 +162,7 @@ TEST_P(RoundTrip, TheDumpServesTheSameAnswersAndDumpsToItself) {
 
 INSTANTIATE_TEST_SUITE_P(Directories, RoundTrip,
                          ::testing::Values(DIRBRIDGE_SAMPLE_DIRECTORY, DIRTOOLS_TEST_DATA "/edge-fields.json",
-                                           DIRTOOLS_TEST_DATA "/no-current-id.json"));
+                                           DIRTOOLS_TEST_DATA "/no-current-id.json",
+                                           DIRTOOLS_TEST_DATA "/untidy-client.json"));
 
 }  // namespace

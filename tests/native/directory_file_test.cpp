@@ -44,6 +44,26 @@ TEST(DirectoryFile, TextIsBlankFilledAndHexIsExact) {
     EXPECT_TRUE(directory.initializeHelps);
     EXPECT_TRUE(directory.hasCurrentId);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(directory.currentId), 8), "U1      ");
+    EXPECT_EQ(directory.clientStyle, standin::ClientStyle::Tidy);
+    EXPECT_EQ(directory.currentIdBytesOnFailure, 0u);
+}
+
+TEST(DirectoryFile, NamesTheClientStyleForTheWholeFile) {
+    const struct {
+        const char *text;
+        standin::ClientStyle style;
+        std::size_t currentIdBytesOnFailure;
+    } cases[] = {
+        {R"({"clientStyle": "untidy", "currentIdBytesOnFailure": 12})", standin::ClientStyle::Untidy, 12},
+        {R"({"clientStyle": "tidy", "currentIdBytesOnFailure": 3})", standin::ClientStyle::Tidy, 3},
+    };
+    for (const auto &c : cases) {
+        standin::Directory directory;
+        std::string error;
+        ASSERT_TRUE(standin::parseDirectory(c.text, &directory, &error)) << error;
+        EXPECT_EQ(directory.clientStyle, c.style) << c.text;
+        EXPECT_EQ(directory.currentIdBytesOnFailure, c.currentIdBytesOnFailure) << c.text;
+    }
 }
 
 struct BadFile {
@@ -74,6 +94,10 @@ TEST(DirectoryFile, ABadFileIsNamedByPlaceAndFault) {
          "/mappingList/reportedCount: expected a whole number from 0 to 65535"},
         {R"({"entryList": {"closeReturnCode": "x"}})", "/entryList/closeReturnCode: expected a whole number"},
         {R"({"entryList": {"sharedPosition": 1}})", "/entryList/sharedPosition: expected true or false"},
+        {R"({"clientStyle": "messy"})", "/clientStyle: expected \"tidy\" or \"untidy\""},
+        {R"({"clientStyle": true})", "/clientStyle: expected \"tidy\" or \"untidy\""},
+        {R"({"mappingList": {"clientStyle": "untidy"}})", "/mappingList/clientStyle: unknown key"},
+        {R"({"currentIdBytesOnFailure": 13})", "/currentIdBytesOnFailure: expected a whole number from 0 to 12"},
     };
     for (const BadFile &c : cases) {
         standin::Directory directory;

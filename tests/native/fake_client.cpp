@@ -55,34 +55,41 @@ FakeScratch &scratch() {
 
 namespace {
 
+bool untidy() { return client().style == standin::ClientStyle::Untidy; }
+
+int report(StatusBlock *status, std::int32_t code) { return standin::report(client().style, status, code); }
+
 int open(FakeList &list, const char *name, std::uint16_t *handle, std::uint16_t *count, StatusBlock *status) {
     client().calls.push_back(name);
     const std::size_t attempt = static_cast<std::size_t>(list.opens++);
     const std::int32_t code = attempt < list.openCodes.size() ? list.openCodes[attempt] : 0;
-    setReturnCode(status, code);
-    if (code != 0) return code;
+    if (code != 0) return report(status, code);
     list.isOpen = true;
     list.nexts = 0;
+    if (untidy()) standin::poisonRecordBuffer(list.recordBuffer.data());
     *handle = 7;
     *count = static_cast<std::uint16_t>(list.records.size());
-    return 0;
+    return report(status, 0);
+}
+
+int failNext(FakeList &list, const unsigned char **record, StatusBlock *status, std::int32_t code) {
+    if (!list.decoy.empty()) {
+        *record = list.decoy.data();
+    } else if (untidy()) {
+        *record = standin::decoyRecord(list.recordBuffer.data());
+    }
+    return report(status, code);
 }
 
 int next(FakeList &list, const char *name, const unsigned char **record, StatusBlock *status) {
     client().calls.push_back(name);
     const long position = list.nexts++;
-    if (position == list.failNextAt) {
-        if (!list.decoy.empty()) *record = list.decoy.data();
-        setReturnCode(status, list.nextFailureCode);
-        return list.nextFailureCode;
-    }
-    if (!list.isOpen || position >= static_cast<long>(list.records.size())) {
-        setReturnCode(status, 88);
-        return 88;
-    }
-    *record = list.records[static_cast<std::size_t>(position)].data();
-    setReturnCode(status, 0);
-    return 0;
+    if (position == list.failNextAt) return failNext(list, record, status, list.nextFailureCode);
+    if (!list.isOpen || position >= static_cast<long>(list.records.size())) return failNext(list, record, status, 88);
+    const Record &stored = list.records[static_cast<std::size_t>(position)];
+    *record = untidy() ? standin::handOutRecord(list.recordBuffer.data(), stored.data(), stored.size())
+                       : stored.data();
+    return report(status, 0);
 }
 
 int close(FakeList &list, const char *name, StatusBlock *status) {
@@ -90,8 +97,8 @@ int close(FakeList &list, const char *name, StatusBlock *status) {
     ++list.closes;
     if (!list.isOpen) ++list.closesOfUnopened;
     list.isOpen = false;
-    setReturnCode(status, 0);
-    return 0;
+    if (untidy()) standin::poisonRecordBuffer(list.recordBuffer.data());
+    return report(status, list.closeCode);
 }
 
 }  // namespace
@@ -128,17 +135,15 @@ int GetCurrentId(char *buffer12, StatusBlock *status) {
     fake::FakeClient &client = fake::client();
     client.calls.push_back("GetCurrentId");
     ++client.currentIdCalls;
-    setReturnCode(status, client.currentIdCode);
-    if (client.currentIdCode != 0) return client.currentIdCode;
-    std::memcpy(buffer12, client.currentId.data(), 8);
-    return 0;
+    standin::fillCurrentId(buffer12, reinterpret_cast<const unsigned char *>(client.currentId.data()),
+                           client.currentIdCode == 0 ? kCurrentIdBufferSize : client.currentIdBytesOnFailure);
+    return fake::report(status, client.currentIdCode);
 }
 
 int InitializeClient(void *, void *, void *, StatusBlock *status) {
     fake::client().calls.push_back("InitializeClient");
     ++fake::client().initializes;
-    setReturnCode(status, 0);
-    return 0;
+    return fake::report(status, standin::initializeReturnCode(fake::client().style));
 }
 
 }  // extern "C"

@@ -1,11 +1,14 @@
 // An in-process DirectoryClient for the native tests: serves records the test
-// sets up, counts every call and fails where the test asks.
+// sets up, counts every call and fails where the test asks, in either of the
+// stand-in's client styles (standin/client_style.h).
 #ifndef DIRBRIDGE_TESTS_FAKE_CLIENT_H
 #define DIRBRIDGE_TESTS_FAKE_CLIENT_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "client_style.h"
 
 namespace fake {
 
@@ -17,6 +20,10 @@ struct FakeList {
     long failNextAt = -1;                 // this next (0 for the first) fails...
     std::int32_t nextFailureCode = 77;
     Record decoy;                         // ...and sets the pointer to this record all the same
+                                          // (if empty: untidy, to the poisoned record buffer; tidy, not at all)
+    std::int32_t closeCode = 0;           // the close answers this; the list is closed all the same
+    // The untidy style's: every record of the list is handed out of it.
+    std::vector<unsigned char> recordBuffer = std::vector<unsigned char>(standin::kRecordBufferSize);
     // Counted:
     int opens = 0, nexts = 0, closes = 0;
     int closesOfUnopened = 0;  // a close with no successful open before it
@@ -24,11 +31,13 @@ struct FakeList {
 };
 
 struct FakeClient {
+    standin::ClientStyle style = standin::ClientStyle::Tidy;
     FakeList mappings;
     FakeList entries;
     std::string lastSelector;
     std::string currentId = "        ";  // 8 bytes
-    std::int32_t currentIdCode = 0;      // nonzero: GetCurrentId fails and fills nothing
+    std::int32_t currentIdCode = 0;      // nonzero: GetCurrentId fails...
+    std::size_t currentIdBytesOnFailure = 0;  // ...after filling this many bytes of the buffer
     int initializes = 0, currentIdCalls = 0;
     std::vector<std::string> calls;  // every operation, in order
 };

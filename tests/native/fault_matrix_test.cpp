@@ -2,10 +2,13 @@
 // next that fails at each position of a small list, scratch storage that is
 // not there, the entry list's initialisation and a failed GetCurrentId. Every
 // list is closed exactly once, and a record pointer a failed next did not
-// hand out is never read.
+// hand out is never read. Each test runs against a tidy client and against an
+// untidy one, which writes returnCode only on failure and keeps a record
+// only until the list's next call (standin/client_style.h).
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,12 +28,18 @@ using testjni::JavaValue;
 using testjni::stringArrayOf;
 using testjni::stringOf;
 using testjni::TestEnv;
+using standin::ClientStyle;
+
+namespace standin {
+void PrintTo(ClientStyle style, std::ostream *out) { *out << (style == ClientStyle::Tidy ? "Tidy" : "Untidy"); }
+}  // namespace standin
 
 namespace {
 
 // Three records of each list; each query below ends its scan at a known one.
-void setUpDirectory() {
+void setUpDirectory(ClientStyle style) {
     fake::reset();
+    client().style = style;
     client().mappings.records = {
         mappingRecord("A1", "B1", "S1"),
         mappingRecord("A2", "B2", "S1"),
@@ -43,6 +52,11 @@ void setUpDirectory() {
     };
     client().currentId = "U1      ";
 }
+
+class ClientFaults : public ::testing::TestWithParam<ClientStyle> {};
+
+INSTANTIATE_TEST_SUITE_P(ClientStyles, ClientFaults, ::testing::Values(ClientStyle::Tidy, ClientStyle::Untidy),
+                         ::testing::PrintToStringParamName());
 
 fake::FakeList &listOf(const bridge::Method &method) {
     return method.readsEntryList ? client().entries : client().mappings;
@@ -88,12 +102,12 @@ std::string describeQuery(const Query &query) {
     return std::string(query.method) + "(" + query.first + ", " + (query.second ? query.second : "") + ")";
 }
 
-TEST(ClientFaults, AFailedOpenAnswersTheFailureResultAndClosesNothing) {
+TEST_P(ClientFaults, AFailedOpenAnswersTheFailureResultAndClosesNothing) {
     for (const Query &query : queries()) {
         const bridge::Method &method = bridge::method(query.method);
         for (const std::int32_t code : {1, -1, 100, 104, kNeedsInitStatus}) {
             SCOPED_TRACE(describeQuery(query) + ", open answers " + std::to_string(code));
-            setUpDirectory();
+            setUpDirectory(GetParam());
             listOf(method).openCodes = {code, code};
             EXPECT_EQ(ask(query), failureAnswer(method));
             EXPECT_EQ(listOf(method).nexts, 0);
@@ -109,9 +123,9 @@ TEST(ClientFaults, AFailedOpenAnswersTheFailureResultAndClosesNothing) {
 
 // A failed next may still set the pointer: to a record that would change
 // the answer, or to a single byte that AddressSanitizer guards.
-TEST(ClientFaults, AFailedNextEndsTheScanWithTheFailureResultAndIsNotRead) {
+TEST_P(ClientFaults, AFailedNextEndsTheScanWithTheFailureResultAndIsNotRead) {
     const std::vector<fake::Record> decoys = {
-        {},  // the pointer is left as it was
+        {},  // tidy: the pointer is left as it was; untidy: it points at the poisoned record buffer
         mappingRecord("DECOY", "B7", "S1"),
         entryRecord({"E3", 0, "SMITH DECOY"}),
         fake::Record(1, 'D'),
@@ -122,7 +136,7 @@ TEST(ClientFaults, AFailedNextEndsTheScanWithTheFailureResultAndIsNotRead) {
             for (const fake::Record &decoy : decoys) {
                 SCOPED_TRACE(describeQuery(query) + ", next " + std::to_string(position) + " fails, decoy of " +
                              std::to_string(decoy.size()) + " bytes");
-                setUpDirectory();
+                setUpDirectory(GetParam());
                 listOf(method).failNextAt = position;
                 listOf(method).decoy = decoy;
                 const bool reached = position <= query.lastFetched;
@@ -141,12 +155,12 @@ TEST(ClientFaults, AFailedNextEndsTheScanWithTheFailureResultAndIsNotRead) {
     }
 }
 
-TEST(ClientFaults, AListingWithoutScratchStorageAnswersNullAfterClosingTheList) {
+TEST_P(ClientFaults, AListingWithoutScratchStorageAnswersNullAfterClosingTheList) {
     for (const Query &query : queries()) {
         const bridge::Method &method = bridge::method(query.method);
         if (method.answers != bridge::Answers::TextOrNullArray) continue;
         SCOPED_TRACE(describeQuery(query));
-        setUpDirectory();
+        setUpDirectory(GetParam());
         fake::scratch().fail = true;
         EXPECT_EQ(ask(query), testjni::nullValue());
         EXPECT_EQ(client().mappings.opens, 1);
@@ -156,30 +170,43 @@ TEST(ClientFaults, AListingWithoutScratchStorageAnswersNullAfterClosingTheList) 
 
 struct EntryListCase {
     std::vector<std::int32_t> openCodes;
+    std::int32_t closeCode;
     std::int32_t currentIdCode;
+    std::size_t currentIdBytesOnFailure;
     const char *id;
     JavaValue answer;
     int opens, initializes, currentIdCalls;
 };
 
-TEST(ClientFaults, EntryResolutionInitialisesOnceAndCountsAFailedCurrentIdAsNone) {
+// A client may write returnCode only when a call fails: the open after
+// InitializeClient and GetCurrentId after a failed close then succeed
+// without a word, and are still read as successes.
+TEST_P(ClientFaults, EntryResolutionInitialisesOnceAndCountsAFailedCurrentIdAsNone) {
     const JavaValue smith = stringArrayOf({"SMITH, JOHN          ", "E3      "});
     const JavaValue defaults = stringArrayOf({kDefaultText, kDefaultText});
     const JavaValue noMatch = stringArrayOf({kNoMatchText, kNoMatchText});
     const EntryListCase cases[] = {
-        {{kNeedsInitStatus, 0}, 0, "E3", smith, 2, 1, 0},
-        {{kNeedsInitStatus, kNeedsInitStatus, 0}, 0, "E3", defaults, 2, 1, 0},  // no third open
-        {{kNeedsInitStatus, 7}, 0, "E3", defaults, 2, 1, 0},
-        {{7, 0}, 0, "E3", defaults, 1, 0, 0},
-        {{kNeedsInitStatus, 0}, 0, "U1", defaults, 2, 1, 1},  // the current identifier
-        {{}, 9, "U1", noMatch, 1, 0, 1},                        // GetCurrentId fails
-        {{}, 9, "", noMatch, 1, 0, 1},
+        {{kNeedsInitStatus, 0}, 0, 0, 0, "E3", smith, 2, 1, 0},
+        {{kNeedsInitStatus, kNeedsInitStatus, 0}, 0, 0, 0, "E3", defaults, 2, 1, 0},  // no third open
+        {{kNeedsInitStatus, 7}, 0, 0, 0, "E3", defaults, 2, 1, 0},
+        {{7, 0}, 0, 0, 0, "E3", defaults, 1, 0, 0},
+        {{kNeedsInitStatus, 0}, 0, 0, 0, "U1", defaults, 2, 1, 1},  // the current identifier
+        {{}, 5, 0, 0, "U1", defaults, 1, 0, 1},                       // after a close that failed
+        {{}, 5, 0, 0, "E9", noMatch, 1, 0, 1},
+        {{}, 0, 9, 0, "U1", noMatch, 1, 0, 1},  // GetCurrentId fails
+        {{}, 0, 9, 0, "", noMatch, 1, 0, 1},
+        {{}, 0, 9, 4, "U1", noMatch, 1, 0, 1},   // ...after filling part of the buffer
+        {{}, 0, 9, 12, "U1", noMatch, 1, 0, 1},  // ...after filling all of it
     };
     for (const EntryListCase &c : cases) {
-        SCOPED_TRACE(std::string("id ") + c.id + ", GetCurrentId answers " + std::to_string(c.currentIdCode));
-        setUpDirectory();
+        SCOPED_TRACE(std::string("id ") + c.id + ", CloseEntryList answers " + std::to_string(c.closeCode) +
+                     ", GetCurrentId answers " + std::to_string(c.currentIdCode) + " after " +
+                     std::to_string(c.currentIdBytesOnFailure) + " bytes");
+        setUpDirectory(GetParam());
         client().entries.openCodes = c.openCodes;
+        client().entries.closeCode = c.closeCode;
         client().currentIdCode = c.currentIdCode;
+        client().currentIdBytesOnFailure = c.currentIdBytesOnFailure;
         const std::string name = c.answer == smith ? "SMITH" : "NOBODY";
         EXPECT_EQ(ask({"resolveEntry", name.c_str(), c.id, c.answer, 0}), c.answer);
         EXPECT_EQ(client().entries.opens, c.opens);

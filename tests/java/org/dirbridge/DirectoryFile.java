@@ -20,6 +20,11 @@ final class DirectoryFile {
     private DirectoryFile() {
     }
 
+    /** The directory file in a client style. */
+    static void write(ClientStyle style, String json) {
+        write(style.applyTo(json));
+    }
+
     static void write(String json) {
         try {
             Files.createDirectories(PATH.getParent());
@@ -32,8 +37,8 @@ final class DirectoryFile {
     }
 
     /** A directory file with these mapping records and nothing else. */
-    static void writeMappings(String... records) {
-        write("{\"mappingList\": {\"records\": [" + String.join(",", records) + "]}}");
+    static void writeMappings(ClientStyle style, String... records) {
+        write(style, "{\"mappingList\": {\"records\": [" + String.join(",", records) + "]}}");
     }
 
     /** A mapping record of three fields, each a text or a {"hex": ...} object. */

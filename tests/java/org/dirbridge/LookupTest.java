@@ -5,17 +5,20 @@ import static org.dirbridge.DirectoryFile.mapping;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
 import java.util.stream.Stream;
-import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.extension.ExtendWith;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.EnumSource;
 import org.junit.jupiter.params.provider.MethodSource;
 
+/** Every test under each client style. */
+@ExtendWith(NoListLeftOpen.class)
 class LookupTest {
 
     private static final String D = DirectoryBridge.DEFAULT_TEXT;
 
-    private static void writeSample() {
-        DirectoryFile.writeMappings(
+    private static void writeSample(ClientStyle style) {
+        DirectoryFile.writeMappings(style,
                 mapping("A3", "B7", "S1"),
                 mapping("A4", "B8", "S1"),
                 mapping("A5", "B7", "S2"),
@@ -34,7 +37,7 @@ class LookupTest {
     }
 
     static Stream<Arguments> lookups() {
-        return Stream.of(
+        return ClientStyle.eachWith(Stream.of(
                 Arguments.of("S1", "B7", "A3      "),
                 Arguments.of("S2", "B7", "A5      "),
                 Arguments.of("S1", "B8", "A4      "),
@@ -53,19 +56,21 @@ class LookupTest {
                 Arguments.of("S4", "UTF8", "M\u00fcller "),
                 Arguments.of("S4", "STRAY", "\u00b8\u0080xyz   "),
                 Arguments.of("S4", "CUT", "abcdef\u00e4\u00b8"),
-                Arguments.of("S4", "SHORT", "AB"));
+                Arguments.of("S4", "SHORT", "AB")));
     }
 
     @ParameterizedTest
     @MethodSource("lookups")
-    void findFirstCodeAnswersTheFirstMatchingRecord(String scope, String secondCode, String expected) {
-        writeSample();
+    void findFirstCodeAnswersTheFirstMatchingRecord(ClientStyle style, String scope, String secondCode,
+            String expected) {
+        writeSample(style);
         assertEquals(expected, DirectoryBridge.findFirstCode(scope, secondCode));
     }
 
-    @Test
-    void findSecondCodeIsTheInverseWithinAScope() {
-        writeSample();
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void findSecondCodeIsTheInverseWithinAScope(ClientStyle style) {
+        writeSample(style);
         assertEquals("B7      ", DirectoryBridge.findSecondCode("S1", "A3"));
         assertEquals("B8      ", DirectoryBridge.findSecondCode("S1", "A4"));
         assertEquals("B7      ", DirectoryBridge.findSecondCode("S2", "A5"));
@@ -78,32 +83,35 @@ class LookupTest {
         }
     }
 
-    @Test
-    void theDefaultTextIsTheNativeOne() {
-        DirectoryFile.writeMappings();
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void theDefaultTextIsTheNativeOne(ClientStyle style) {
+        DirectoryFile.writeMappings(style);
         String answer = DirectoryBridge.findFirstCode("S1", "B7");
         assertEquals(DirectoryBridge.DEFAULT_TEXT, answer);
         assertEquals(DirectoryBridge.DEFAULT_TEXT, DirectoryBridge.findSecondCode("S1", "A3"));
     }
 
-    @Test
-    void nullArgumentsAnswerTheDefaultText() {
-        writeSample();
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void nullArgumentsAnswerTheDefaultText(ClientStyle style) {
+        writeSample(style);
         assertEquals(D, DirectoryBridge.findFirstCode(null, "B7"));
         assertEquals(D, DirectoryBridge.findFirstCode("S1", null));
         assertEquals(D, DirectoryBridge.findSecondCode(null, null));
     }
 
-    @Test
-    void aListThatCannotBeReadAnswersTheDefaultText() {
-        DirectoryFile.write("{\"mappingList\": {\"openReturnCode\": 12, \"records\": ["
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void aListThatCannotBeReadAnswersTheDefaultText(ClientStyle style) {
+        DirectoryFile.write(style, "{\"mappingList\": {\"openReturnCode\": 12, \"records\": ["
                 + mapping("A3", "B7", "S1") + "]}}");
         assertEquals(D, DirectoryBridge.findFirstCode("S1", "B7"));
-        DirectoryFile.write("{\"mappingList\": {\"nextFailure\": {\"at\": 1, \"returnCode\": 9}, \"records\": ["
-                + mapping("A0", "B0", "S0") + "," + mapping("A3", "B7", "S1") + "]}}");
+        DirectoryFile.write(style, "{\"mappingList\": {\"nextFailure\": {\"at\": 1, \"returnCode\": 9},"
+                + " \"records\": [" + mapping("A0", "B0", "S0") + "," + mapping("A3", "B7", "S1") + "]}}");
         assertEquals(D, DirectoryBridge.findFirstCode("S1", "B7"));
         assertEquals("B0      ", DirectoryBridge.findSecondCode("S0", "A0"));
-        DirectoryFile.write("{\"mappingList\": ");
+        DirectoryFile.write(style, "{\"mappingList\": ");
         assertEquals(D, DirectoryBridge.findFirstCode("S1", "B7"));
     }
 }

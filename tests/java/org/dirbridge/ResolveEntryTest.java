@@ -6,11 +6,14 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
 import java.util.stream.Stream;
-import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.extension.ExtendWith;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.EnumSource;
 import org.junit.jupiter.params.provider.MethodSource;
 
+/** Every test under each client style. */
+@ExtendWith(NoListLeftOpen.class)
 class ResolveEntryTest {
 
     private static final String D = DirectoryBridge.DEFAULT_TEXT;
@@ -27,13 +30,13 @@ class ResolveEntryTest {
         return json.append('}').toString();
     }
 
-    static void writeEntries(String entryListSwitches, String... entries) {
-        DirectoryFile.write("{\"currentId\": \"U1\", \"entryList\": {" + entryListSwitches
+    static void writeEntries(ClientStyle style, String entryListSwitches, String... entries) {
+        DirectoryFile.write(style, "{\"currentId\": \"U1\", \"entryList\": {" + entryListSwitches
                 + "\"entries\": [" + String.join(",", entries) + "]}}");
     }
 
-    private static void writeSample() {
-        writeEntries("",
+    private static void writeSample(ClientStyle style) {
+        writeEntries(style, "",
                 entry("entryId", "E1", "entryName", "SMITH, JOHN"),
                 entry("entryId", "E2", "entryName", "JONES MARY", "overrideName", "TAYLOR, MARY", "overrideId", "X2"),
                 entry("entryId", "E3", "entryName", "BROWN", "overrideName", "GREEN"),
@@ -50,7 +53,7 @@ class ResolveEntryTest {
     }
 
     static Stream<Arguments> resolutions() {
-        return Stream.of(
+        return ClientStyle.eachWith(Stream.of(
                 Arguments.of("SMITH", "E1", "SMITH, JOHN          ", "E1      "),
                 Arguments.of("SMITH, JOHN", "E1", N, N),
                 Arguments.of("TAYLOR", "X2", "JONES MARY           ", "E2      "),
@@ -76,75 +79,98 @@ class ResolveEntryTest {
                 Arguments.of("A", "E13", "A" + ",".repeat(20) + "TAIL", "E13     "),
                 Arguments.of("NOBODY", "U1", D, D),
                 Arguments.of("NOBODY", "U1      ", D, D),
-                Arguments.of("NOBODY", "U2", N, N));
+                Arguments.of("NOBODY", "U2", N, N)));
     }
 
     @ParameterizedTest
     @MethodSource("resolutions")
-    void resolvesByOverridesKind6AndTheCurrentIdentifier(String name, String id, String expectedName,
-            String expectedId) {
-        writeSample();
+    void resolvesByOverridesKind6AndTheCurrentIdentifier(ClientStyle style, String name, String id,
+            String expectedName, String expectedId) {
+        writeSample(style);
         assertArrayEquals(new String[] {expectedName, expectedId}, DirectoryBridge.resolveEntry(name, id));
     }
 
-    @Test
-    void aLongNameTextStopsAfter255Bytes() {
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void aLongNameTextStopsAfter255Bytes(ClientStyle style) {
         String name = "N".repeat(255);
-        writeEntries("", entry("entryId", "E1", "entryName", name));
+        writeEntries(style, "", entry("entryId", "E1", "entryName", name));
         assertArrayEquals(new String[] {name, "E1      "}, DirectoryBridge.resolveEntry("N".repeat(21), "E1"));
     }
 
-    @Test
-    void theClientIsInitialisedOnceWhenItAsks() {
-        writeEntries("\"needsInitialize\": true, ", entry("entryId", "E1", "entryName", "SMITH"));
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void theClientIsInitialisedOnceWhenItAsks(ClientStyle style) {
+        writeEntries(style, "\"needsInitialize\": true, ", entry("entryId", "E1", "entryName", "SMITH"));
         assertArrayEquals(new String[] {"SMITH                ", "E1      "}, DirectoryBridge.resolveEntry("SMITH", "E1"));
-        writeEntries("\"needsInitialize\": true, \"initializeHelps\": false, ",
+        writeEntries(style, "\"needsInitialize\": true, \"initializeHelps\": false, ",
                 entry("entryId", "E1", "entryName", "SMITH"));
         assertArrayEquals(new String[] {D, D}, DirectoryBridge.resolveEntry("SMITH", "E1"));
         assertArrayEquals(new String[] {D, D}, DirectoryBridge.resolveEntry("NOBODY", "U2"));
     }
 
-    @Test
-    void anUnreadableListAnswersTheDefaultText() {
-        writeEntries("\"openReturnCode\": 5, ", entry("entryId", "E1", "entryName", "SMITH"));
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void anUnreadableListAnswersTheDefaultText(ClientStyle style) {
+        writeEntries(style, "\"openReturnCode\": 5, ", entry("entryId", "E1", "entryName", "SMITH"));
         assertArrayEquals(new String[] {D, D}, DirectoryBridge.resolveEntry("NOBODY", "U2"));
-        writeEntries("\"nextFailure\": {\"at\": 0, \"returnCode\": 9}, ", entry("entryId", "E1", "entryName", "SMITH"));
+        writeEntries(style, "\"nextFailure\": {\"at\": 0, \"returnCode\": 9}, ",
+                entry("entryId", "E1", "entryName", "SMITH"));
         assertArrayEquals(new String[] {D, D}, DirectoryBridge.resolveEntry("SMITH", "E1"));
         assertArrayEquals(new String[] {D, D}, DirectoryBridge.resolveEntry("NOBODY", "U2"));
     }
 
-    @Test
-    void anEmptyListTakesTheFallback() {
-        writeEntries("");
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void aCloseThatFailsLeavesTheCurrentIdentifierCurrent(ClientStyle style) {
+        writeEntries(style, "\"closeReturnCode\": 5, ", entry("entryId", "E1", "entryName", "SMITH"));
+        assertArrayEquals(new String[] {D, D}, DirectoryBridge.resolveEntry("NOBODY", "U1"));
+        assertArrayEquals(new String[] {N, N}, DirectoryBridge.resolveEntry("NOBODY", "U2"));
+        assertArrayEquals(new String[] {"SMITH                ", "E1      "},
+                DirectoryBridge.resolveEntry("SMITH", "E1"));
+    }
+
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void anEmptyListTakesTheFallback(ClientStyle style) {
+        writeEntries(style, "");
         assertArrayEquals(new String[] {D, D}, DirectoryBridge.resolveEntry("SMITH", "U1"));
         assertArrayEquals(new String[] {N, N}, DirectoryBridge.resolveEntry("SMITH", "E1"));
     }
 
-    @Test
-    void aClientWithoutCurrentIdentifierMakesNoIdentifierCurrent() {
-        DirectoryFile.write("{\"currentIdReturnCode\": 8, \"entryList\": {\"entries\": []}}");
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void aClientWithoutCurrentIdentifierMakesNoIdentifierCurrent(ClientStyle style) {
+        DirectoryFile.write(style, "{\"currentIdReturnCode\": 8, \"entryList\": {\"entries\": []}}");
         assertArrayEquals(new String[] {N, N}, DirectoryBridge.resolveEntry("SMITH", "U1"));
-        DirectoryFile.write("{\"entryList\": {\"entries\": []}}");
+        DirectoryFile.write(style, "{\"entryList\": {\"entries\": []}}");
         assertArrayEquals(new String[] {N, N}, DirectoryBridge.resolveEntry("SMITH", ""));
+        for (int filled : new int[] {4, 12}) { // a failing GetCurrentId that wrote part or all of its answer
+            DirectoryFile.write(style, "{\"currentId\": \"U1\", \"currentIdReturnCode\": 8,"
+                    + " \"currentIdBytesOnFailure\": " + filled + ", \"entryList\": {\"entries\": []}}");
+            assertArrayEquals(new String[] {N, N}, DirectoryBridge.resolveEntry("SMITH", "U1"), filled + " bytes");
+        }
     }
 
-    @Test
-    void nullArgumentsAnswerTheDefaultText() {
-        writeSample();
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void nullArgumentsAnswerTheDefaultText(ClientStyle style) {
+        writeSample(style);
         assertArrayEquals(new String[] {D, D}, DirectoryBridge.resolveEntry(null, "E1"));
         assertArrayEquals(new String[] {D, D}, DirectoryBridge.resolveEntry("SMITH", null));
         assertEquals(String[].class, DirectoryBridge.resolveEntry(null, null).getClass());
         assertEquals(String[].class, DirectoryBridge.resolveEntry("SMITH", "E1").getClass());
     }
 
-    @Test
-    void everyFieldDelimiterEndsTheFirstToken() {
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void everyFieldDelimiterEndsTheFirstToken(ClientStyle style) {
         for (char delimiter : DirectoryBridge.FIELD_DELIMITERS.toCharArray()) {
-            writeEntries("", entry("entryId", "E1", "entryName", "SMITH" + delimiter + "JOHN"));
+            writeEntries(style, "", entry("entryId", "E1", "entryName", "SMITH" + delimiter + "JOHN"));
             assertEquals("E1      ", DirectoryBridge.resolveEntry("SMITH", "E1")[1], "delimiter '" + delimiter + "'");
         }
         for (char other : new char[] {'-', ';', '.', '\t', '/'}) {
-            writeEntries("", entry("entryId", "E1", "entryName", "SMITH" + other + "JOHN"));
+            writeEntries(style, "", entry("entryId", "E1", "entryName", "SMITH" + other + "JOHN"));
             assertEquals(N, DirectoryBridge.resolveEntry("SMITH", "E1")[1], "not a delimiter '" + other + "'");
         }
     }

@@ -96,14 +96,14 @@ std::string shownBytes(const unsigned char *bytes, std::size_t length) {
 
 // Twice, into a buffer of zero bytes and one of 0xFF bytes: a byte the
 // client did not write differs between the two.
-CheckLine checkCurrentId() {
+CheckLine checkCurrentId(const ClientOperations &client) {
     char zeroFilled[kCurrentIdBufferSize], onesFilled[kCurrentIdBufferSize];
     std::memset(zeroFilled, 0x00, sizeof zeroFilled);
     std::memset(onesFilled, 0xFF, sizeof onesFilled);
     StatusBlock status{};
-    GetCurrentId(zeroFilled, &status);
+    client.getCurrentId(zeroFilled, &status);
     const std::int32_t firstCode = returnCodeOf(status);
-    GetCurrentId(onesFilled, &status);
+    client.getCurrentId(onesFilled, &status);
     const std::int32_t secondCode = returnCodeOf(status);
     CheckLine line{Assumption::CurrentIdIsFilled, false, "returnCode " + std::to_string(firstCode)};
     if (firstCode != 0 || secondCode != 0) {
@@ -160,15 +160,15 @@ private:
     bool finished_[2] = {false, false};
 };
 
-void walkInTurn(int walker, TurnTaking *turns, ListRead *walk) {
+void walkInTurn(const ClientOperations *client, int walker, TurnTaking *turns, ListRead *walk) {
     const std::size_t recordSize = operationsOf(walk->kind).recordSize;
     StatusBlock status{};
-    walk->open = openList(walk->kind, &status);
+    walk->open = openList(*client, walk->kind, &status);
     turns->arriveOpened();
     walk->complete = walk->opened();
     for (unsigned position = 0; walk->complete && position < walk->open.count; ++position) {
         turns->awaitTurn(walker);
-        const NextOutcome next = nextRecord(walk->kind, walk->open.handle, &status);
+        const NextOutcome next = nextRecord(*client, walk->kind, walk->open.handle, &status);
         if (next.handedOutRecord()) {
             walk->records.emplace_back(next.record, next.record + recordSize);  // read before the other's next
         } else {
@@ -179,14 +179,14 @@ void walkInTurn(int walker, TurnTaking *turns, ListRead *walk) {
     }
     turns->finish(walker);
     if (walk->opened()) {
-        operationsOf(walk->kind).close(walk->open.handle, &status);
+        operationsOf(walk->kind).close(*client, walk->open.handle, &status);
         walk->closeReturnCode = returnCodeOf(status);
     }
 }
 
 const char *walkerName(int walker) { return walker == 0 ? "the first thread's" : "the second thread's"; }
 
-CheckLine checkIndependentLists(const ListAssumptions &list, const ListRead &alone) {
+CheckLine checkIndependentLists(const ClientOperations &client, const ListAssumptions &list, const ListRead &alone) {
     CheckLine line{list.staysIndependent, false, ""};
     if (!alone.complete) {
         line.figures = "not tried: the list does not read whole alone";
@@ -195,8 +195,8 @@ CheckLine checkIndependentLists(const ListAssumptions &list, const ListRead &alo
     TurnTaking turns;
     ListRead walks[2];
     walks[0].kind = walks[1].kind = list.kind;
-    std::thread first(walkInTurn, 0, &turns, &walks[0]);
-    std::thread second(walkInTurn, 1, &turns, &walks[1]);
+    std::thread first(walkInTurn, &client, 0, &turns, &walks[0]);
+    std::thread second(walkInTurn, &client, 1, &turns, &walks[1]);
     first.join();
     second.join();
     // Records first: a list that another disturbs shows it there before it runs short.
@@ -237,15 +237,15 @@ CheckLine checkIndependentLists(const ListAssumptions &list, const ListRead &alo
 
 std::string assumptionText(Assumption assumption) { return kAssumptionTexts[static_cast<std::size_t>(assumption)]; }
 
-std::vector<CheckLine> runChecks() {
+std::vector<CheckLine> runChecks(const ClientOperations &client) {
     std::vector<CheckLine> lines;
-    const ListRead mappings = readList(ListKind::Mapping, true);
+    const ListRead mappings = readList(client, ListKind::Mapping, true);
     checkListRead(kMappingAssumptions, mappings, &lines);
-    const ListRead entries = readList(ListKind::Entry, true);
+    const ListRead entries = readList(client, ListKind::Entry, true);
     checkListRead(kEntryAssumptions, entries, &lines);
-    lines.push_back(checkCurrentId());
-    lines.push_back(checkIndependentLists(kMappingAssumptions, mappings));
-    lines.push_back(checkIndependentLists(kEntryAssumptions, entries));
+    lines.push_back(checkCurrentId(client));
+    lines.push_back(checkIndependentLists(client, kMappingAssumptions, mappings));
+    lines.push_back(checkIndependentLists(client, kEntryAssumptions, entries));
     return lines;
 }
 

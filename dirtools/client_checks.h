@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "client_operations.h"
+
 namespace dirtools {
 
 enum class Assumption {
@@ -31,9 +33,10 @@ struct CheckLine {
 // The assumption in words, as a check line names it.
 std::string assumptionText(Assumption assumption);
 
-// Runs every check, in the order of Assumption. A check that depends on one
-// that failed (the nexts of a list that did not open) fails as not tried.
-std::vector<CheckLine> runChecks();
+// Runs every check against the client, in the order of Assumption. A check
+// that depends on one that failed (the nexts of a list that did not open)
+// fails as not tried.
+std::vector<CheckLine> runChecks(const ClientOperations &client);
 
 // "holds  <assumption>: <figures>" or "FAILS  <assumption>: <figures>"
 std::string checkLineText(const CheckLine &line);

@@ -10,11 +10,15 @@ const ListOperations kMappingOperations = {
     "NextMapping",
     "CloseMappingList",
     kMappingRecordSize,
-    [](ListHandle *handle, ListCount *count, StatusBlock *status) {
-        OpenMappingList(dirbridge::kMappingSelector, handle, count, status);
+    [](const ClientOperations &client, ListHandle *handle, ListCount *count, StatusBlock *status) {
+        client.openMappingList(dirbridge::kMappingSelector, handle, count, status);
     },
-    [](ListHandle handle, const unsigned char **record, StatusBlock *status) { NextMapping(handle, record, status); },
-    [](ListHandle handle, StatusBlock *status) { CloseMappingList(handle, status); },
+    [](const ClientOperations &client, ListHandle handle, const unsigned char **record, StatusBlock *status) {
+        client.nextMapping(handle, record, status);
+    },
+    [](const ClientOperations &client, ListHandle handle, StatusBlock *status) {
+        client.closeMappingList(handle, status);
+    },
 };
 
 const ListOperations kEntryOperations = {
@@ -22,9 +26,15 @@ const ListOperations kEntryOperations = {
     "NextEntry",
     "CloseEntryList",
     kEntryRecordSize,
-    [](ListHandle *handle, ListCount *count, StatusBlock *status) { OpenEntryList(handle, count, status); },
-    [](ListHandle handle, const unsigned char **record, StatusBlock *status) { NextEntry(handle, record, status); },
-    [](ListHandle handle, StatusBlock *status) { CloseEntryList(handle, status); },
+    [](const ClientOperations &client, ListHandle *handle, ListCount *count, StatusBlock *status) {
+        client.openEntryList(handle, count, status);
+    },
+    [](const ClientOperations &client, ListHandle handle, const unsigned char **record, StatusBlock *status) {
+        client.nextEntry(handle, record, status);
+    },
+    [](const ClientOperations &client, ListHandle handle, StatusBlock *status) {
+        client.closeEntryList(handle, status);
+    },
 };
 
 }  // namespace
@@ -33,39 +43,39 @@ const ListOperations &operationsOf(ListKind kind) {
     return kind == ListKind::Mapping ? kMappingOperations : kEntryOperations;
 }
 
-OpenOutcome openList(ListKind kind, StatusBlock *status) {
+OpenOutcome openList(const ClientOperations &client, ListKind kind, StatusBlock *status) {
     const ListOperations &operations = operationsOf(kind);
     OpenOutcome outcome;
-    operations.open(&outcome.handle, &outcome.count, status);
+    operations.open(client, &outcome.handle, &outcome.count, status);
     outcome.firstReturnCode = outcome.returnCode = returnCodeOf(*status);
     if (kind == ListKind::Entry && outcome.firstReturnCode == kNeedsInitStatus) {
-        InitializeClient(nullptr, nullptr, nullptr, status);
+        client.initializeClient(nullptr, nullptr, nullptr, status);
         outcome.initialized = true;
         outcome.initializeReturnCode = returnCodeOf(*status);
-        operations.open(&outcome.handle, &outcome.count, status);
+        operations.open(client, &outcome.handle, &outcome.count, status);
         outcome.returnCode = returnCodeOf(*status);
     }
     return outcome;
 }
 
-NextOutcome nextRecord(ListKind kind, ListHandle handle, StatusBlock *status) {
+NextOutcome nextRecord(const ClientOperations &client, ListKind kind, ListHandle handle, StatusBlock *status) {
     NextOutcome outcome;
-    operationsOf(kind).next(handle, &outcome.record, status);
+    operationsOf(kind).next(client, handle, &outcome.record, status);
     outcome.returnCode = returnCodeOf(*status);
     return outcome;
 }
 
-ListRead readList(ListKind kind, bool probePastCount) {
+ListRead readList(const ClientOperations &client, ListKind kind, bool probePastCount) {
     const ListOperations &operations = operationsOf(kind);
     ListRead read;
     read.kind = kind;
     StatusBlock status{};
-    read.open = openList(kind, &status);
+    read.open = openList(client, kind, &status);
     if (!read.opened()) return read;
     read.records.reserve(read.open.count);
     read.complete = true;
     for (unsigned position = 0; position < read.open.count; ++position) {
-        const NextOutcome next = nextRecord(kind, read.open.handle, &status);
+        const NextOutcome next = nextRecord(client, kind, read.open.handle, &status);
         if (!next.handedOutRecord()) {
             read.complete = false;
             read.failedNext = next;
@@ -75,9 +85,9 @@ ListRead readList(ListKind kind, bool probePastCount) {
     }
     if (read.complete && probePastCount) {
         read.probedPastCount = true;
-        read.pastCount = nextRecord(kind, read.open.handle, &status);
+        read.pastCount = nextRecord(client, kind, read.open.handle, &status);
     }
-    operations.close(read.open.handle, &status);
+    operations.close(client, read.open.handle, &status);
     read.closeReturnCode = returnCodeOf(status);
     return read;
 }

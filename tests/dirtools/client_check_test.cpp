@@ -29,7 +29,7 @@ std::string linesText(const std::vector<dirtools::CheckLine> &lines) {
 
 TEST(ClientChecks, AllHoldOnTheSampleDirectory) {
     served::serveFile(DIRBRIDGE_SAMPLE_DIRECTORY);
-    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
+    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks(dirtools::linkedClientOperations());
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(Assumption::EntryListsStayIndependent) + 1);
     EXPECT_EQ(failingOf(lines), std::set<Assumption>()) << linesText(lines);
 }
@@ -99,7 +99,7 @@ TEST(ClientChecks, EachFaultFailsTheAssumptionsItBreaks) {
     };
     for (const FaultCase &c : cases) {
         served::serveText("directory.json", directoryWith(c.mappingSwitches, c.entrySwitches, c.currentId));
-        const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
+        const std::vector<dirtools::CheckLine> lines = dirtools::runChecks(dirtools::linkedClientOperations());
         EXPECT_EQ(failingOf(lines), c.failing) << c.about << "\n" << linesText(lines);
         for (const dirtools::CheckLine &line : lines) {
             if (line.holds) continue;
@@ -111,7 +111,7 @@ TEST(ClientChecks, EachFaultFailsTheAssumptionsItBreaks) {
 
 TEST(ClientChecks, AClientWithoutItsDirectoryFailsThemAll) {
     served::serveFile(served::testFilePath("missing.json"));
-    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
+    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks(dirtools::linkedClientOperations());
     EXPECT_EQ(failingOf(lines).size(), lines.size()) << linesText(lines);
 }
 

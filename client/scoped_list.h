@@ -33,7 +33,8 @@ public:
     // Opens the list as open() does, with the entry list's one
     // InitializeClient after a -1445 (status_protocol.h).
     InitializingOpen openInitializingOnce() {
-        const InitializingOpen outcome = dirbridge::openInitializingOnce(status_, [this] { openOnce(); });
+        const InitializingOpen outcome = dirbridge::openInitializingOnce(
+            status_, [this] { openOnce(); }, [this] { InitializeClient(nullptr, nullptr, nullptr, status_); });
         open_ = outcome.returnCode == 0;
         return outcome;
     }

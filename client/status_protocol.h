@@ -29,16 +29,16 @@ struct InitializingOpen {
 };
 
 // Opens the entry list through `open` (an OpenEntryList given `status`).
-// When the first open answers -1445: InitializeClient, and one more open;
-// a second -1445 is a failure like any other.
-template <typename Open>
-InitializingOpen openInitializingOnce(StatusBlock *status, Open open) {
+// When the first open answers -1445: `initialize` (an InitializeClient given
+// three nulls and `status`), and one more open; a second -1445 is a failure
+// like any other.
+template <typename Open, typename Initialize>
+InitializingOpen openInitializingOnce(StatusBlock *status, Open open, Initialize initialize) {
     InitializingOpen outcome;
     outcome.firstReturnCode = outcome.returnCode = returnCodeOfCall(status, open);
     if (outcome.firstReturnCode != kNeedsInitStatus) return outcome;
     outcome.initialized = true;
-    outcome.initializeReturnCode =
-        returnCodeOfCall(status, [status] { InitializeClient(nullptr, nullptr, nullptr, status); });
+    outcome.initializeReturnCode = returnCodeOfCall(status, initialize);
     outcome.returnCode = returnCodeOfCall(status, open);
     return outcome;
 }

@@ -97,13 +97,15 @@ std::string shownBytes(const unsigned char *bytes, std::size_t length) {
 
 // Twice, into a buffer of zero bytes and one of 0xFF bytes: a byte the
 // client did not write differs between the two.
-CheckLine checkCurrentId() {
+CheckLine checkCurrentId(const ClientOperations &client) {
     char zeroFilled[kCurrentIdBufferSize], onesFilled[kCurrentIdBufferSize];
     std::memset(zeroFilled, 0x00, sizeof zeroFilled);
     std::memset(onesFilled, 0xFF, sizeof onesFilled);
     StatusBlock status{};
-    const std::int32_t firstCode = dirbridge::returnCodeOfCall(&status, [&] { GetCurrentId(zeroFilled, &status); });
-    const std::int32_t secondCode = dirbridge::returnCodeOfCall(&status, [&] { GetCurrentId(onesFilled, &status); });
+    const std::int32_t firstCode =
+        dirbridge::returnCodeOfCall(&status, [&] { client.getCurrentId(zeroFilled, &status); });
+    const std::int32_t secondCode =
+        dirbridge::returnCodeOfCall(&status, [&] { client.getCurrentId(onesFilled, &status); });
     CheckLine line{Assumption::CurrentIdIsFilled, false, "returnCode " + std::to_string(firstCode)};
     if (firstCode != 0 || secondCode != 0) {
         if (secondCode != firstCode) line.figures += ", then returnCode " + std::to_string(secondCode);
@@ -159,15 +161,15 @@ private:
     bool finished_[2] = {false, false};
 };
 
-void walkInTurn(int walker, TurnTaking *turns, ListRead *walk) {
+void walkInTurn(const ClientOperations *client, int walker, TurnTaking *turns, ListRead *walk) {
     const std::size_t recordSize = operationsOf(walk->kind).recordSize;
     StatusBlock status{};
-    walk->open = openList(walk->kind, &status);
+    walk->open = openList(*client, walk->kind, &status);
     turns->arriveOpened();
     walk->complete = walk->opened();
     for (unsigned position = 0; walk->complete && position < walk->open.count; ++position) {
         turns->awaitTurn(walker);
-        const NextOutcome next = nextRecord(walk->kind, walk->open.handle, &status);
+        const NextOutcome next = nextRecord(*client, walk->kind, walk->open.handle, &status);
         if (next.handedOutRecord()) {
             walk->records.emplace_back(next.record, next.record + recordSize);  // read before the other's next
         } else {
@@ -179,13 +181,13 @@ void walkInTurn(int walker, TurnTaking *turns, ListRead *walk) {
     turns->finish(walker);
     if (walk->opened()) {
         walk->closeReturnCode = dirbridge::returnCodeOfCall(
-            &status, [&] { operationsOf(walk->kind).close(walk->open.handle, &status); });
+            &status, [&] { operationsOf(walk->kind).close(*client, walk->open.handle, &status); });
     }
 }
 
 const char *walkerName(int walker) { return walker == 0 ? "the first thread's" : "the second thread's"; }
 
-CheckLine checkIndependentLists(const ListAssumptions &list, const ListRead &alone) {
+CheckLine checkIndependentLists(const ClientOperations &client, const ListAssumptions &list, const ListRead &alone) {
     CheckLine line{list.staysIndependent, false, ""};
     if (!alone.complete) {
         line.figures = "not tried: the list does not read whole alone";
@@ -194,8 +196,8 @@ CheckLine checkIndependentLists(const ListAssumptions &list, const ListRead &alo
     TurnTaking turns;
     ListRead walks[2];
     walks[0].kind = walks[1].kind = list.kind;
-    std::thread first(walkInTurn, 0, &turns, &walks[0]);
-    std::thread second(walkInTurn, 1, &turns, &walks[1]);
+    std::thread first(walkInTurn, &client, 0, &turns, &walks[0]);
+    std::thread second(walkInTurn, &client, 1, &turns, &walks[1]);
     first.join();
     second.join();
     // Records first: a list that another disturbs shows it there before it runs short.
@@ -239,7 +241,7 @@ constexpr std::int32_t kUnwrittenReturnCode = 0x5A5A5A5A;
 // Opens the mapping list, which just opened, once more into a status block
 // that holds kUnwrittenReturnCode. Some clients write returnCode only when a
 // call fails; the library clears it before each call whose code it reads.
-CheckLine checkStatusWrittenOnSuccess(const ListRead &mappings) {
+CheckLine checkStatusWrittenOnSuccess(const ClientOperations &client, const ListRead &mappings) {
     CheckLine line{Assumption::StatusWrittenOnSuccess, true, ""};
     if (!mappings.opened()) {
         line.figures = "not tried: the mapping list did not open";
@@ -250,7 +252,7 @@ CheckLine checkStatusWrittenOnSuccess(const ListRead &mappings) {
     setReturnCode(&status, kUnwrittenReturnCode);
     ListHandle handle = 0;
     ListCount count = 0;
-    operations.open(&handle, &count, &status);
+    operations.open(client, &handle, &count, &status);
     const std::int32_t code = returnCodeOf(status);
     const std::string before = "returnCode " + std::to_string(kUnwrittenReturnCode);
     if (code != 0 && code != kUnwrittenReturnCode) {
@@ -261,7 +263,7 @@ CheckLine checkStatusWrittenOnSuccess(const ListRead &mappings) {
     line.figures = code == 0 ? std::string("yes: ") + operations.openName + " turned " + before + " into 0"
                              : std::string("no: ") + operations.openName + " left " + before +
                                    " as it was; the client writes returnCode only when a call fails";
-    operations.close(handle, &status);
+    operations.close(client, handle, &status);
     return line;
 }
 
@@ -271,16 +273,16 @@ bool isInformation(Assumption assumption) { return assumption == Assumption::Sta
 
 std::string assumptionText(Assumption assumption) { return kAssumptionTexts[static_cast<std::size_t>(assumption)]; }
 
-std::vector<CheckLine> runChecks() {
+std::vector<CheckLine> runChecks(const ClientOperations &client) {
     std::vector<CheckLine> lines;
-    const ListRead mappings = readList(ListKind::Mapping, true);
+    const ListRead mappings = readList(client, ListKind::Mapping, true);
     checkListRead(kMappingAssumptions, mappings, &lines);
-    const ListRead entries = readList(ListKind::Entry, true);
+    const ListRead entries = readList(client, ListKind::Entry, true);
     checkListRead(kEntryAssumptions, entries, &lines);
-    lines.push_back(checkCurrentId());
-    lines.push_back(checkIndependentLists(kMappingAssumptions, mappings));
-    lines.push_back(checkIndependentLists(kEntryAssumptions, entries));
-    lines.push_back(checkStatusWrittenOnSuccess(mappings));
+    lines.push_back(checkCurrentId(client));
+    lines.push_back(checkIndependentLists(client, kMappingAssumptions, mappings));
+    lines.push_back(checkIndependentLists(client, kEntryAssumptions, entries));
+    lines.push_back(checkStatusWrittenOnSuccess(client, mappings));
     return lines;
 }
 

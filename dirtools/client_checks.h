@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "client_operations.h"
+
 namespace dirtools {
 
 enum class Assumption {
@@ -35,9 +37,10 @@ std::string assumptionText(Assumption assumption);
 // A line that tells what kind of client this is: it never fails.
 bool isInformation(Assumption assumption);
 
-// Runs every check, in the order of Assumption. A check that depends on one
-// that failed (the nexts of a list that did not open) fails as not tried.
-std::vector<CheckLine> runChecks();
+// Runs every check against the client, in the order of Assumption. A check
+// that depends on one that failed (the nexts of a list that did not open)
+// fails as not tried.
+std::vector<CheckLine> runChecks(const ClientOperations &client);
 
 // "holds  <assumption>: <figures>" or "FAILS  <assumption>: <figures>";
 // "note   <information>: <figures>"

@@ -10,11 +10,15 @@ const ListOperations kMappingOperations = {
     "NextMapping",
     "CloseMappingList",
     kMappingRecordSize,
-    [](ListHandle *handle, ListCount *count, StatusBlock *status) {
-        OpenMappingList(dirbridge::kMappingSelector, handle, count, status);
+    [](const ClientOperations &client, ListHandle *handle, ListCount *count, StatusBlock *status) {
+        client.openMappingList(dirbridge::kMappingSelector, handle, count, status);
     },
-    [](ListHandle handle, const unsigned char **record, StatusBlock *status) { NextMapping(handle, record, status); },
-    [](ListHandle handle, StatusBlock *status) { CloseMappingList(handle, status); },
+    [](const ClientOperations &client, ListHandle handle, const unsigned char **record, StatusBlock *status) {
+        client.nextMapping(handle, record, status);
+    },
+    [](const ClientOperations &client, ListHandle handle, StatusBlock *status) {
+        client.closeMappingList(handle, status);
+    },
 };
 
 const ListOperations kEntryOperations = {
@@ -22,9 +26,15 @@ const ListOperations kEntryOperations = {
     "NextEntry",
     "CloseEntryList",
     kEntryRecordSize,
-    [](ListHandle *handle, ListCount *count, StatusBlock *status) { OpenEntryList(handle, count, status); },
-    [](ListHandle handle, const unsigned char **record, StatusBlock *status) { NextEntry(handle, record, status); },
-    [](ListHandle handle, StatusBlock *status) { CloseEntryList(handle, status); },
+    [](const ClientOperations &client, ListHandle *handle, ListCount *count, StatusBlock *status) {
+        client.openEntryList(handle, count, status);
+    },
+    [](const ClientOperations &client, ListHandle handle, const unsigned char **record, StatusBlock *status) {
+        client.nextEntry(handle, record, status);
+    },
+    [](const ClientOperations &client, ListHandle handle, StatusBlock *status) {
+        client.closeEntryList(handle, status);
+    },
 };
 
 }  // namespace
@@ -33,36 +43,37 @@ const ListOperations &operationsOf(ListKind kind) {
     return kind == ListKind::Mapping ? kMappingOperations : kEntryOperations;
 }
 
-OpenOutcome openList(ListKind kind, StatusBlock *status) {
+OpenOutcome openList(const ClientOperations &client, ListKind kind, StatusBlock *status) {
     const ListOperations &operations = operationsOf(kind);
     OpenOutcome outcome;
-    const auto open = [&] { operations.open(&outcome.handle, &outcome.count, status); };
+    const auto open = [&] { operations.open(client, &outcome.handle, &outcome.count, status); };
     if (kind == ListKind::Entry) {
-        static_cast<dirbridge::InitializingOpen &>(outcome) = dirbridge::openInitializingOnce(status, open);
+        static_cast<dirbridge::InitializingOpen &>(outcome) = dirbridge::openInitializingOnce(
+            status, open, [&] { client.initializeClient(nullptr, nullptr, nullptr, status); });
     } else {
         outcome.firstReturnCode = outcome.returnCode = dirbridge::returnCodeOfCall(status, open);
     }
     return outcome;
 }
 
-NextOutcome nextRecord(ListKind kind, ListHandle handle, StatusBlock *status) {
+NextOutcome nextRecord(const ClientOperations &client, ListKind kind, ListHandle handle, StatusBlock *status) {
     NextOutcome outcome;
     outcome.returnCode =
-        dirbridge::returnCodeOfCall(status, [&] { operationsOf(kind).next(handle, &outcome.record, status); });
+        dirbridge::returnCodeOfCall(status, [&] { operationsOf(kind).next(client, handle, &outcome.record, status); });
     return outcome;
 }
 
-ListRead readList(ListKind kind, bool probePastCount) {
+ListRead readList(const ClientOperations &client, ListKind kind, bool probePastCount) {
     const ListOperations &operations = operationsOf(kind);
     ListRead read;
     read.kind = kind;
     StatusBlock status{};
-    read.open = openList(kind, &status);
+    read.open = openList(client, kind, &status);
     if (!read.opened()) return read;
     read.records.reserve(read.open.count);
     read.complete = true;
     for (unsigned position = 0; position < read.open.count; ++position) {
-        const NextOutcome next = nextRecord(kind, read.open.handle, &status);
+        const NextOutcome next = nextRecord(client, kind, read.open.handle, &status);
         if (!next.handedOutRecord()) {
             read.complete = false;
             read.failedNext = next;
@@ -72,10 +83,10 @@ ListRead readList(ListKind kind, bool probePastCount) {
     }
     if (read.complete && probePastCount) {
         read.probedPastCount = true;
-        read.pastCount = nextRecord(kind, read.open.handle, &status);
+        read.pastCount = nextRecord(client, kind, read.open.handle, &status);
     }
     read.closeReturnCode =
-        dirbridge::returnCodeOfCall(&status, [&] { operations.close(read.open.handle, &status); });
+        dirbridge::returnCodeOfCall(&status, [&] { operations.close(client, read.open.handle, &status); });
     return read;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client_operations.h"
 #include "directory_client.h"
 #include "status_protocol.h"
 
@@ -22,9 +23,9 @@ struct ListOperations {
     const char *nextName;
     const char *closeName;
     std::size_t recordSize;  // the bytes of a record that the library may read
-    void (*open)(ListHandle *handle, ListCount *count, StatusBlock *status);
-    void (*next)(ListHandle handle, const unsigned char **record, StatusBlock *status);
-    void (*close)(ListHandle handle, StatusBlock *status);
+    void (*open)(const ClientOperations &client, ListHandle *handle, ListCount *count, StatusBlock *status);
+    void (*next)(const ClientOperations &client, ListHandle handle, const unsigned char **record, StatusBlock *status);
+    void (*close)(const ClientOperations &client, ListHandle handle, StatusBlock *status);
 };
 
 const ListOperations &operationsOf(ListKind kind);
@@ -38,7 +39,7 @@ struct OpenOutcome : dirbridge::InitializingOpen {
 
 // Opens a list; the entry list once more after InitializeClient when the
 // first open answers -1445, as entry resolution does.
-OpenOutcome openList(ListKind kind, StatusBlock *status);
+OpenOutcome openList(const ClientOperations &client, ListKind kind, StatusBlock *status);
 
 struct NextOutcome {
     std::int32_t returnCode = 0;
@@ -47,7 +48,7 @@ struct NextOutcome {
     bool handedOutRecord() const { return returnCode == 0 && record != nullptr; }
 };
 
-NextOutcome nextRecord(ListKind kind, ListHandle handle, StatusBlock *status);
+NextOutcome nextRecord(const ClientOperations &client, ListKind kind, ListHandle handle, StatusBlock *status);
 
 using Record = std::vector<unsigned char>;
 
@@ -66,7 +67,7 @@ struct ListRead {
 
 // Opens the list, fetches its count records (and, with probePastCount, one
 // more), and closes it when it opened.
-ListRead readList(ListKind kind, bool probePastCount);
+ListRead readList(const ClientOperations &client, ListKind kind, bool probePastCount);
 
 // One line on an open that failed or a list that did not read whole: the
 // operation, the position (0 for the first record) and the returnCode.

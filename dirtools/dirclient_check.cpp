@@ -1,11 +1,20 @@
 // dirclient-check: runs each operation the library relies on against the
 // DirectoryClient beside it and prints one line per assumption, holds or
 // FAILS, with what it saw. Exit status 0 only when every assumption holds.
+// On Windows it first loads DirectoryClient.dll itself and reports whether
+// this build's dirbridge.dll fits it; the checks call it only when they can
+// do so with its own calling convention.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "client_checks.h"
+#include "client_operations.h"
+
+#ifdef _WIN32
+#include "client_dll.h"
+#include "library_client_imports.h"  // written by the build from dirbridge.dll's import table
+#endif
 
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -19,7 +28,17 @@ int main(int argc, char **argv) {
                    help ? stdout : stderr);
         return help ? 0 : 2;
     }
-    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
+#ifdef _WIN32
+    dirtools::ClientOperations client;
+    const dirtools::ClientDllFacts dll = dirtools::loadClientDll(&client);
+    const dirtools::BuiltLibrary library = {dirtools::conventionOfThisBuild(), {DIRBRIDGE_LIBRARY_CLIENT_IMPORTS}};
+    const dirtools::ClientDllReport report = dirtools::reportOn(dll, library);
+    for (const std::string &line : report.lines) std::printf("%s\n", line.c_str());
+    if (!report.conventionFits) return 1;
+#else
+    const dirtools::ClientOperations &client = dirtools::linkedClientOperations();
+#endif
+    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks(client);
     std::size_t assumptions = 0, failing = 0;
     for (const dirtools::CheckLine &line : lines) {
         std::printf("%s\n", dirtools::checkLineText(line).c_str());
@@ -29,8 +48,15 @@ int main(int argc, char **argv) {
     }
     if (failing == 0) {
         std::printf("all %s assumptions hold\n", std::to_string(assumptions).c_str());
-        return 0;
+    } else {
+        std::printf("%s of %s assumptions fail\n", std::to_string(failing).c_str(),
+                    std::to_string(assumptions).c_str());
     }
-    std::printf("%s of %s assumptions fail\n", std::to_string(failing).c_str(), std::to_string(assumptions).c_str());
-    return 1;
+#ifdef _WIN32
+    if (!report.fits) {
+        std::printf("this build's dirbridge.dll does not fit DirectoryClient.dll: rebuild it as said above\n");
+        return 1;
+    }
+#endif
+    return failing == 0 ? 0 : 1;
 }

@@ -48,7 +48,7 @@ int main(int argc, char **argv) {
     }
     dirtools::DirectorySnapshot snapshot;
     std::string failure;
-    if (!dirtools::readDirectory(&snapshot, &failure)) {
+    if (!dirtools::readDirectory(dirtools::linkedClientOperations(), &snapshot, &failure)) {
         std::fprintf(stderr, "dirclient-dump: %s; nothing written\n", failure.c_str());
         return 1;
     }

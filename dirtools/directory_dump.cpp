@@ -4,13 +4,13 @@
 
 namespace dirtools {
 
-bool readDirectory(DirectorySnapshot *snapshot, std::string *failure) {
-    ListRead mappings = readList(ListKind::Mapping, false);
+bool readDirectory(const ClientOperations &client, DirectorySnapshot *snapshot, std::string *failure) {
+    ListRead mappings = readList(client, ListKind::Mapping, false);
     if (!mappings.complete) {
         *failure = describeReadFailure(mappings);
         return false;
     }
-    ListRead entries = readList(ListKind::Entry, false);
+    ListRead entries = readList(client, ListKind::Entry, false);
     if (!entries.complete) {
         *failure = describeReadFailure(entries);
         return false;
@@ -20,7 +20,8 @@ bool readDirectory(DirectorySnapshot *snapshot, std::string *failure) {
     snapshot->needsInitialize = entries.open.initialized;
     StatusBlock status{};
     char buffer[kCurrentIdBufferSize] = {};  // as entry resolution passes it
-    snapshot->currentIdReturnCode = dirbridge::returnCodeOfCall(&status, [&] { GetCurrentId(buffer, &status); });
+    snapshot->currentIdReturnCode =
+        dirbridge::returnCodeOfCall(&status, [&] { client.getCurrentId(buffer, &status); });
     std::memcpy(snapshot->currentId, buffer, sizeof snapshot->currentId);
     return true;
 }

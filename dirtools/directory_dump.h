@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "client_operations.h"
 #include "directory_text.h"
 
 namespace dirtools {
@@ -13,7 +14,7 @@ namespace dirtools {
 // the position and the returnCode, and the snapshot is not whole. A failing
 // GetCurrentId is kept in the snapshot; a failing close is not looked at,
 // as the library does not look at it.
-bool readDirectory(DirectorySnapshot *snapshot, std::string *failure);
+bool readDirectory(const ClientOperations &client, DirectorySnapshot *snapshot, std::string *failure);
 
 }  // namespace dirtools
 

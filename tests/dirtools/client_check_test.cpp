@@ -29,7 +29,7 @@ std::string linesText(const std::vector<dirtools::CheckLine> &lines) {
 
 TEST(ClientChecks, AllHoldOnTheSampleDirectory) {
     served::serveFile(DIRBRIDGE_SAMPLE_DIRECTORY);
-    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
+    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks(dirtools::linkedClientOperations());
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(Assumption::StatusWrittenOnSuccess) + 1);
     EXPECT_EQ(failingOf(lines), std::set<Assumption>()) << linesText(lines);
 }
@@ -102,7 +102,7 @@ TEST(ClientChecks, EachFaultFailsTheAssumptionsItBreaks) {
     };
     for (const FaultCase &c : cases) {
         served::serveText("directory.json", directoryWith(c.mappingSwitches, c.entrySwitches, c.currentId));
-        const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
+        const std::vector<dirtools::CheckLine> lines = dirtools::runChecks(dirtools::linkedClientOperations());
         EXPECT_EQ(failingOf(lines), c.failing) << c.about << "\n" << linesText(lines);
         for (const dirtools::CheckLine &line : lines) {
             if (line.holds) continue;
@@ -114,7 +114,7 @@ TEST(ClientChecks, EachFaultFailsTheAssumptionsItBreaks) {
 
 TEST(ClientChecks, AClientWithoutItsDirectoryFailsThemAll) {
     served::serveFile(served::testFilePath("missing.json"));
-    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
+    const std::vector<dirtools::CheckLine> lines = dirtools::runChecks(dirtools::linkedClientOperations());
     EXPECT_EQ(failingOf(lines).size(), lines.size() - 1) << linesText(lines);  // all but the information
 }
 
@@ -129,7 +129,7 @@ TEST(ClientChecks, TellWhetherTheClientWritesTheStatusOnSuccess) {
     };
     for (const auto &c : cases) {
         served::serveText("directory.json", directoryWith("", "", c.topLevel));
-        const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
+        const std::vector<dirtools::CheckLine> lines = dirtools::runChecks(dirtools::linkedClientOperations());
         ASSERT_EQ(lines.back().assumption, Assumption::StatusWrittenOnSuccess);
         EXPECT_TRUE(lines.back().holds);
         const std::string expected = "note   a call that succeeds writes returnCode 0: " + std::string(c.figures);

@@ -120,7 +120,7 @@ std::vector<std::string> answersFor(const Arguments &arguments, std::size_t *fou
 std::string dumpServed() {
     dirtools::DirectorySnapshot snapshot;
     std::string failure;
-    EXPECT_TRUE(dirtools::readDirectory(&snapshot, &failure)) << failure;
+    EXPECT_TRUE(dirtools::readDirectory(dirtools::linkedClientOperations(), &snapshot, &failure)) << failure;
     return dirtools::directoryFileText(snapshot);
 }
 

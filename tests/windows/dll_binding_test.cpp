@@ -228,7 +228,9 @@ TEST_F(DllBinding, EveryMethodAnswersThroughTheClientDll) {
     }
     const HMODULE client = GetModuleHandleA("DirectoryClient.dll");
     ASSERT_NE(client, nullptr);
-    const OpenListCount openLists = exported<OpenListCount>(client, "StandInOpenListCount");
+    // The stand-in's probe, by its plain name or, from a stand-in linked without --kill-at, its decorated one.
+    OpenListCount openLists = exported<OpenListCount>(client, "StandInOpenListCount");
+    if (!openLists) openLists = exported<OpenListCount>(client, "StandInOpenListCount@0");
     ASSERT_NE(openLists, nullptr);
     EXPECT_EQ(openLists(), 0);  // every list opened was closed again
 }

@@ -1,61 +1,9 @@
-// The stand-in DirectoryClient: serves the code mapping list and the
-// directory entry list from the directory file that DIRECTORY_CLIENT_DATA
-// names. The file is read at the first open and read again whenever it
-// changes; lists already open keep the contents they were opened with.
-#include <sys/stat.h>
+#include "standin_client.h"
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <mutex>
-#include <string>
-
-#include "directory_client.h"
-#include "directory_file.h"
-#include "standin_codes.h"
 
 namespace standin {
 namespace {
-
-constexpr char kSelector[] = "MAP";  // the selector the library passes
-
-struct FileIdentity {
-    bool exists = false;
-    unsigned long long device = 0, inode = 0, size = 0;
-    long long modifiedSeconds = 0, modifiedNanoseconds = 0;
-    bool operator==(const FileIdentity &other) const {
-        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
-               modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
-    }
-};
-
-FileIdentity identityOf(const std::string &path) {
-    FileIdentity identity;
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) return identity;
-    identity.exists = true;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
-    identity.size = static_cast<unsigned long long>(status.st_size);
-    identity.modifiedSeconds = status.st_mtime;
-#if defined(__linux__)
-    identity.modifiedNanoseconds = status.st_mtim.tv_nsec;
-#endif
-    return identity;
-}
-
-struct LoadedDirectory {
-    std::string path;
-    FileIdentity identity;
-    Directory directory;
-    std::atomic<bool> initialized{false};
-    // The one position of each kind's lists when the file asks them to share it.
-    std::atomic<unsigned long> sharedMappingPosition{0}, sharedEntryPosition{0};
-};
-
-enum class ListKind : unsigned char { None, Mapping, Entry };
 
 std::atomic<unsigned long> &sharedPositionOf(LoadedDirectory &source, ListKind kind) {
     return kind == ListKind::Mapping ? source.sharedMappingPosition : source.sharedEntryPosition;
@@ -72,35 +20,9 @@ struct OpenList {
 
 constexpr unsigned kHandleCount = 65536;  // handle 0 is never handed out
 
-std::mutex stateMutex;
-std::shared_ptr<LoadedDirectory> current;
+std::mutex stateMutex;  // taking and freeing a slot; never held while the file is read
 OpenList openLists[kHandleCount];
 unsigned nextHandleHint = 1;
-std::atomic<int> openListCount{0};
-
-// The directory as the file now stands, or null (with one line on stderr
-// naming the file, the place and the fault).
-std::shared_ptr<LoadedDirectory> currentDirectory() {
-    const char *path = std::getenv("DIRECTORY_CLIENT_DATA");
-    if (!path || !*path) {
-        std::fprintf(stderr, "DirectoryClient stand-in: DIRECTORY_CLIENT_DATA does not name a directory file\n");
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> lock(stateMutex);
-    const FileIdentity identity = identityOf(path);
-    if (current && current->path == path && identity.exists && current->identity == identity) return current;
-    auto loaded = std::make_shared<LoadedDirectory>();
-    loaded->path = path;
-    loaded->identity = identity;
-    std::string error;
-    if (!loadDirectoryFile(path, &loaded->directory, &error)) {
-        std::fprintf(stderr, "DirectoryClient stand-in: %s\n", error.c_str());
-        current.reset();
-        return nullptr;
-    }
-    current = loaded;
-    return current;
-}
 
 std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source, const RecordList *list) {
     std::lock_guard<std::mutex> lock(stateMutex);
@@ -118,6 +40,10 @@ std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source,
     }
     return 0;
 }
+
+}  // namespace
+
+std::atomic<int> openListCount{0};
 
 int openList(ListKind kind, const std::shared_ptr<LoadedDirectory> &source, const RecordList &list,
              std::uint16_t *handle, std::uint16_t *count, StatusBlock *status) {
@@ -179,76 +105,4 @@ int unavailable(StatusBlock *status) {
     return kDirectoryUnavailable;
 }
 
-}  // namespace
 }  // namespace standin
-
-using namespace standin;
-
-extern "C" {
-
-int DIRECTORY_CLIENT_CALL OpenMappingList(const void *selector, std::uint16_t *handle, std::uint16_t *count,
-                                          StatusBlock *status) {
-    if (!selector || std::memcmp(selector, kSelector, sizeof kSelector) != 0) {
-        setReturnCode(status, kUnknownSelector);
-        return kUnknownSelector;
-    }
-    const std::shared_ptr<LoadedDirectory> source = currentDirectory();
-    if (!source) return unavailable(status);
-    return openList(ListKind::Mapping, source, source->directory.mappingList, handle, count, status);
-}
-
-int DIRECTORY_CLIENT_CALL NextMapping(std::uint16_t handle, const unsigned char **record, StatusBlock *status) {
-    return nextRecord(ListKind::Mapping, handle, record, status);
-}
-
-int DIRECTORY_CLIENT_CALL CloseMappingList(std::uint16_t handle, StatusBlock *status) {
-    return closeList(ListKind::Mapping, handle, status);
-}
-
-int DIRECTORY_CLIENT_CALL OpenEntryList(std::uint16_t *handle, std::uint16_t *count, StatusBlock *status) {
-    const std::shared_ptr<LoadedDirectory> source = currentDirectory();
-    if (!source) return unavailable(status);
-    if (source->directory.needsInitialize && !source->initialized.load()) {
-        setReturnCode(status, kNeedsInitStatus);
-        return kNeedsInitStatus;
-    }
-    return openList(ListKind::Entry, source, source->directory.entryList, handle, count, status);
-}
-
-int DIRECTORY_CLIENT_CALL NextEntry(std::uint16_t handle, const unsigned char **record, StatusBlock *status) {
-    return nextRecord(ListKind::Entry, handle, record, status);
-}
-
-int DIRECTORY_CLIENT_CALL CloseEntryList(std::uint16_t handle, StatusBlock *status) {
-    return closeList(ListKind::Entry, handle, status);
-}
-
-int DIRECTORY_CLIENT_CALL GetCurrentId(char *buffer12, StatusBlock *status) {
-    const std::shared_ptr<LoadedDirectory> source = currentDirectory();
-    if (!source) return unavailable(status);
-    const Directory &directory = source->directory;
-    if (directory.currentIdReturnCode != 0) {
-        setReturnCode(status, directory.currentIdReturnCode);
-        return directory.currentIdReturnCode;
-    }
-    if (!directory.hasCurrentId) {
-        setReturnCode(status, kNoCurrentId);
-        return kNoCurrentId;
-    }
-    std::memcpy(buffer12, directory.currentId, 8);
-    std::memset(buffer12 + 8, 0, kCurrentIdBufferSize - 8);
-    setReturnCode(status, 0);
-    return 0;
-}
-
-int DIRECTORY_CLIENT_CALL InitializeClient(void *, void *, void *, StatusBlock *status) {
-    const std::shared_ptr<LoadedDirectory> source = currentDirectory();
-    if (!source) return unavailable(status);
-    if (source->directory.initializeHelps) source->initialized.store(true);
-    setReturnCode(status, 0);
-    return 0;
-}
-
-int DIRECTORY_CLIENT_CALL StandInOpenListCount(void) { return openListCount.load(); }
-
-}  // extern "C"

@@ -5,6 +5,7 @@
 
 #include "directory_client.h"
 #include "directory_file.h"
+#include "directory_source.h"
 
 namespace {
 

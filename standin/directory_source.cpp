@@ -318,6 +318,7 @@ FileRead readWholeFile(const std::string &path) {
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }
+    read.identity = identityOfOpenFile(file, &regular, &folder);  // as the writer left it
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (read.identity.size > kMaxDirectoryFileBytes) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client_checks.h"
+#include "standard_output.h"
 
 int main(int argc, char **argv) {
     if (argc > 1) {
@@ -17,14 +18,17 @@ int main(int argc, char **argv) {
     }
     const std::vector<dirtools::CheckLine> lines = dirtools::runChecks();
     std::size_t failing = 0;
+    std::string report;
     for (const dirtools::CheckLine &line : lines) {
-        std::printf("%s\n", dirtools::checkLineText(line).c_str());
+        report += dirtools::checkLineText(line) + "\n";
         if (!line.holds) ++failing;
     }
     if (failing == 0) {
-        std::printf("all %s assumptions hold\n", std::to_string(lines.size()).c_str());
-        return 0;
+        report += "all " + std::to_string(lines.size()) + " assumptions hold\n";
+    } else {
+        report += std::to_string(failing) + " of " + std::to_string(lines.size()) + " assumptions fail\n";
     }
-    std::printf("%s of %s assumptions fail\n", std::to_string(failing).c_str(), std::to_string(lines.size()).c_str());
-    return 1;
+    // A report that does not reach its reader is no success.
+    if (!dirtools::writeStandardOutput("dirclient-check", report)) return 1;
+    return failing == 0 ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "directory_dump.h"
 #include "directory_text.h"
 #include "file_replace.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool writeStandardOutput(const std::string &text) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as in a file: no CR before LF
 #endif
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    return dirtools::writeStandardOutput("dirclient-dump", text);
 }
 
 }  // namespace
@@ -50,11 +51,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     const std::string text = dirtools::directoryFileText(snapshot);
-    if (!output) {
-        if (writeStandardOutput(text)) return 0;
-        std::fprintf(stderr, "dirclient-dump: standard output cannot be written\n");
-        return 1;
-    }
+    if (!output) return writeStandardOutput(text) ? 0 : 1;
     std::string error;
     if (!dirtools::replaceFile(output, text, &error)) {
         std::fprintf(stderr, "dirclient-dump: %s\n", error.c_str());

@@ -3,8 +3,9 @@
 #include <cstring>
 
 namespace dirtools {
+namespace {
 
-bool readDirectory(DirectorySnapshot *snapshot, std::string *failure) {
+bool readOnce(DirectorySnapshot *snapshot, std::string *failure) {
     ListRead mappings = readList(ListKind::Mapping, false);
     if (!mappings.complete) {
         *failure = describeReadFailure(mappings);
@@ -23,6 +24,21 @@ bool readDirectory(DirectorySnapshot *snapshot, std::string *failure) {
     GetCurrentId(buffer, &status);
     snapshot->currentIdReturnCode = returnCodeOf(status);
     std::memcpy(snapshot->currentId, buffer, sizeof snapshot->currentId);
+    return true;
+}
+
+}  // namespace
+
+bool readDirectory(DirectorySnapshot *snapshot, std::string *failure) {
+    DirectorySnapshot first, second;
+    if (!readOnce(&first, failure) || !readOnce(&second, failure)) return false;
+    // The first pass initialised the client, so the second needs no InitializeClient.
+    second.needsInitialize = first.needsInitialize;
+    if (directoryFileText(first) != directoryFileText(second)) {
+        *failure = "the directory changed during the dump";
+        return false;
+    }
+    *snapshot = std::move(first);
     return true;
 }
 

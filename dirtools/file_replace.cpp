@@ -1,3 +1,6 @@
+#ifdef _WIN32
+#define _CRT_RAND_S  // rand_s, from the system's random source: before any header
+#endif
 #include "file_replace.h"
 
 #include <algorithm>
@@ -7,7 +10,6 @@
 #include <cstring>
 
 #ifdef _WIN32
-#define _CRT_RAND_S  // rand_s, from the system's random source
 #include <stdlib.h>
 #include <windows.h>
 #else

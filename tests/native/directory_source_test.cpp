@@ -57,15 +57,6 @@ void writeFile(const std::string &path, const std::string &text) {
     ASSERT_EQ(std::fclose(file), 0);
 }
 
-// The same file (inode, size) with other bytes from `offset` on.
-void overwrite(const std::string &path, std::size_t offset, const std::string &bytes) {
-    std::FILE *file = std::fopen(path.c_str(), "r+b");
-    ASSERT_NE(file, nullptr) << path;
-    ASSERT_EQ(std::fseek(file, static_cast<long>(offset), SEEK_SET), 0);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    ASSERT_EQ(std::fclose(file), 0);
-}
-
 // A directory of `count` mapping records, each with this firstCode (8 bytes).
 std::string version(const std::string &firstCode, int count = 2) {
     std::string text = "{\"mappingList\": {\"records\": [";
@@ -119,6 +110,15 @@ Served servedWithMessages(int calls = 1) {
 }
 
 #ifndef _WIN32
+
+// The same file (inode, size) with other bytes from `offset` on.
+void overwrite(const std::string &path, std::size_t offset, const std::string &bytes) {
+    std::FILE *file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(std::fseek(file, static_cast<long>(offset), SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_EQ(std::fclose(file), 0);
+}
 
 struct timespec wholeSecondsAgo(long seconds) {
     struct timespec time;

@@ -21,8 +21,6 @@
 namespace standin {
 namespace {
 
-// ---- The file as the system shows it -------------------------------------
-
 struct FileTime {
     long long seconds = 0;
     long nanoseconds = 0;
@@ -364,8 +362,6 @@ std::uint64_t contentHash(const std::string &text) {
     hash *= 0xC4CEB9FE1A85EC53ull;
     return hash ^ (hash >> 33);
 }
-
-// ---- Versions of the file --------------------------------------------------
 
 class DirectorySource {
 public:

@@ -10,6 +10,7 @@
 
 #include "client_checks.h"
 #include "client_operations.h"
+#include "standard_output.h"
 
 #ifdef _WIN32
 #include "client_dll.h"
@@ -18,8 +19,10 @@
 
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("dirclient-check (dirbridge) %s\n", DIRBRIDGE_VERSION);
-        return 0;
+        return dirtools::writeStandardOutput("dirclient-check", std::string("dirclient-check (dirbridge) ") +
+                                                                   DIRBRIDGE_VERSION + "\n")
+                   ? 0
+                   : 1;
     }
     if (argc > 1) {
         const bool help = std::strcmp(argv[1], "--help") == 0;
@@ -28,35 +31,41 @@ int main(int argc, char **argv) {
                    help ? stdout : stderr);
         return help ? 0 : 2;
     }
+    std::string report;
 #ifdef _WIN32
     dirtools::ClientOperations client;
     const dirtools::ClientDllFacts dll = dirtools::loadClientDll(&client);
     const dirtools::BuiltLibrary library = {dirtools::conventionOfThisBuild(), {DIRBRIDGE_LIBRARY_CLIENT_IMPORTS}};
-    const dirtools::ClientDllReport report = dirtools::reportOn(dll, library);
-    for (const std::string &line : report.lines) std::printf("%s\n", line.c_str());
-    if (!report.conventionFits) return 1;
+    const dirtools::ClientDllReport fit = dirtools::reportOn(dll, library);
+    for (const std::string &line : fit.lines) report += line + "\n";
+    if (!fit.conventionFits) {  // no check calls it with the wrong convention
+        dirtools::writeStandardOutput("dirclient-check", report);
+        return 1;
+    }
 #else
     const dirtools::ClientOperations &client = dirtools::linkedClientOperations();
 #endif
     const std::vector<dirtools::CheckLine> lines = dirtools::runChecks(client);
     std::size_t assumptions = 0, failing = 0;
     for (const dirtools::CheckLine &line : lines) {
-        std::printf("%s\n", dirtools::checkLineText(line).c_str());
+        report += dirtools::checkLineText(line) + "\n";
         if (dirtools::isInformation(line.assumption)) continue;
         ++assumptions;
         if (!line.holds) ++failing;
     }
     if (failing == 0) {
-        std::printf("all %s assumptions hold\n", std::to_string(assumptions).c_str());
+        report += "all " + std::to_string(assumptions) + " assumptions hold\n";
     } else {
-        std::printf("%s of %s assumptions fail\n", std::to_string(failing).c_str(),
-                    std::to_string(assumptions).c_str());
+        report += std::to_string(failing) + " of " + std::to_string(assumptions) + " assumptions fail\n";
     }
+    bool fits = true;
 #ifdef _WIN32
-    if (!report.fits) {
-        std::printf("this build's dirbridge.dll does not fit DirectoryClient.dll: rebuild it as said above\n");
-        return 1;
+    if (!fit.fits) {
+        report += "this build's dirbridge.dll does not fit DirectoryClient.dll: rebuild it as said above\n";
+        fits = false;
     }
 #endif
-    return failing == 0 ? 0 : 1;
+    // A report that does not reach its reader is no success.
+    if (!dirtools::writeStandardOutput("dirclient-check", report)) return 1;
+    return failing == 0 && fits ? 0 : 1;
 }

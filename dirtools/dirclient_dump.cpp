@@ -13,6 +13,7 @@
 #include "directory_dump.h"
 #include "directory_text.h"
 #include "file_replace.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool writeStandardOutput(const std::string &text) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as in a file: no CR before LF
 #endif
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    return dirtools::writeStandardOutput("dirclient-dump", text);
 }
 
 }  // namespace
@@ -36,8 +37,7 @@ int main(int argc, char **argv) {
         if (std::strcmp(argv[index], "--output") == 0 && index + 1 < argc && !output) {
             output = argv[++index];
         } else if (std::strcmp(argv[index], "--version") == 0) {
-            std::printf("dirclient-dump (dirbridge) %s\n", DIRBRIDGE_VERSION);
-            return 0;
+            return writeStandardOutput(std::string("dirclient-dump (dirbridge) ") + DIRBRIDGE_VERSION + "\n") ? 0 : 1;
         } else if (std::strcmp(argv[index], "--help") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
@@ -53,11 +53,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     const std::string text = dirtools::directoryFileText(snapshot);
-    if (!output) {
-        if (writeStandardOutput(text)) return 0;
-        std::fprintf(stderr, "dirclient-dump: standard output cannot be written\n");
-        return 1;
-    }
+    if (!output) return writeStandardOutput(text) ? 0 : 1;
     std::string error;
     if (!dirtools::replaceFile(output, text, &error)) {
         std::fprintf(stderr, "dirclient-dump: %s\n", error.c_str());

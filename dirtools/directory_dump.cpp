@@ -3,8 +3,9 @@
 #include <cstring>
 
 namespace dirtools {
+namespace {
 
-bool readDirectory(const ClientOperations &client, DirectorySnapshot *snapshot, std::string *failure) {
+bool readOnce(const ClientOperations &client, DirectorySnapshot *snapshot, std::string *failure) {
     ListRead mappings = readList(client, ListKind::Mapping, false);
     if (!mappings.complete) {
         *failure = describeReadFailure(mappings);
@@ -23,6 +24,21 @@ bool readDirectory(const ClientOperations &client, DirectorySnapshot *snapshot, 
     snapshot->currentIdReturnCode =
         dirbridge::returnCodeOfCall(&status, [&] { client.getCurrentId(buffer, &status); });
     std::memcpy(snapshot->currentId, buffer, sizeof snapshot->currentId);
+    return true;
+}
+
+}  // namespace
+
+bool readDirectory(const ClientOperations &client, DirectorySnapshot *snapshot, std::string *failure) {
+    DirectorySnapshot first, second;
+    if (!readOnce(client, &first, failure) || !readOnce(client, &second, failure)) return false;
+    // The first pass initialised the client, so the second needs no InitializeClient.
+    second.needsInitialize = first.needsInitialize;
+    if (directoryFileText(first) != directoryFileText(second)) {
+        *failure = "the directory changed during the dump";
+        return false;
+    }
+    *snapshot = std::move(first);
     return true;
 }
 

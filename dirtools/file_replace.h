@@ -1,5 +1,9 @@
-// Writing a file whole or not at all: the text goes to a file beside it,
-// which then takes the file's place in one step.
+// Writing a file whole or not at all: the text goes to a new file of a short
+// random name beside it, created exclusively (never through a link planted
+// there) and synced, which then takes the file's place in one step. The file
+// keeps its mode, and its owner where permitted; a link in its place stays,
+// and its target is replaced. SIGINT and SIGTERM meanwhile remove the new
+// file before they end the process.
 #ifndef DIRBRIDGE_DIRTOOLS_FILE_REPLACE_H
 #define DIRBRIDGE_DIRTOOLS_FILE_REPLACE_H
 

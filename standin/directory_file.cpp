@@ -1,12 +1,9 @@
 #include "directory_file.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -190,14 +187,18 @@ struct Reader {
                readBoolean(list["sharedPosition"], place + "/sharedPosition", &out->sharedPosition);
     }
 
-    bool readRecords(const json &list, const std::string &place, const char *key, std::size_t recordSize,
+    bool readRecords(const json &list, const std::string &place, const char *listName, const char *key,
+                     std::size_t recordSize,
                      bool (Reader::*readRecord)(const json &, const std::string &, unsigned char *),
                      RecordList *out) {
         if (!list.contains(key)) return true;
         const json &records = list[key];
         const std::string recordsPlace = place + "/" + key;
         if (!records.is_array()) return fail(recordsPlace, "expected an array");
-        if (records.size() > 65535) return fail(recordsPlace, "more than 65535 records");
+        if (records.size() > 65535) {
+            return fail(recordsPlace, std::to_string(records.size()) + " records in the " + listName +
+                                          ", more than the 65535 a list can hold");
+        }
         out->records.reserve(records.size());
         for (std::size_t index = 0; index < records.size(); ++index) {
             std::unique_ptr<unsigned char[]> record(new unsigned char[recordSize]());
@@ -267,8 +268,8 @@ struct Reader {
                            {"openReturnCode", "nextFailure", "records", "reportedCount", "closeReturnCode",
                             "sharedPosition"}) ||
                 !readListSwitches(list, "/mappingList", &out->mappingList) ||
-                !readRecords(list, "/mappingList", "records", kMappingRecordSize, &Reader::readMapping,
-                             &out->mappingList)) {
+                !readRecords(list, "/mappingList", "mapping list", "records", kMappingRecordSize,
+                             &Reader::readMapping, &out->mappingList)) {
                 return false;
             }
         }
@@ -282,7 +283,8 @@ struct Reader {
                  !readBoolean(list["needsInitialize"], "/entryList/needsInitialize", &out->needsInitialize)) ||
                 (list.contains("initializeHelps") &&
                  !readBoolean(list["initializeHelps"], "/entryList/initializeHelps", &out->initializeHelps)) ||
-                !readRecords(list, "/entryList", "entries", kEntryRecordSize, &Reader::readEntry, &out->entryList)) {
+                !readRecords(list, "/entryList", "entry list", "entries", kEntryRecordSize, &Reader::readEntry,
+                             &out->entryList)) {
                 return false;
             }
         }
@@ -309,6 +311,16 @@ struct Reader {
 }  // namespace
 
 bool parseDirectory(const std::string &text, Directory *directory, std::string *error) {
+    // The JSON reader takes a zero byte for the end of the document.
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string::npos) {
+        const std::size_t lineStart = text.rfind('\n', zero);
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + zero, '\n'));
+        const std::size_t column = zero - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
+        *error = "a zero byte at line " + std::to_string(line) + ", column " + std::to_string(column) +
+                 ": a directory file holds none";
+        return false;
+    }
     json root;
     MessageKeepingSax sax(&root);
     if (!json::sax_parse(text, &sax)) {
@@ -317,27 +329,6 @@ bool parseDirectory(const std::string &text, Directory *directory, std::string *
     }
     Reader reader{error};
     return reader.readDirectory(root, directory);
-}
-
-bool loadDirectoryFile(const std::string &path, Directory *directory, std::string *error) {
-    // A folder opens as a stream that reads as empty: name the real fault.
-    std::error_code notAFolder;
-    if (std::filesystem::is_directory(path, notAFolder)) {
-        *error = path + ": cannot be read: " + std::strerror(EISDIR);
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = path + ": cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!parseDirectory(text.str(), directory, error)) {
-        *error = path + ": " + *error;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace standin

@@ -40,11 +40,9 @@ struct Directory {
     std::size_t currentIdBytesOnFailure = 0;
 };
 
-// Reads a directory file. On failure answers false with one line in `error`:
-// the file, the place in it and the fault.
-bool loadDirectoryFile(const std::string &path, Directory *directory, std::string *error);
-
-// The same for the file's text; `error` then names the place and the fault.
+// Reads a directory file's text. On failure answers false with one line in
+// `error`: the place in the text and the fault. (directory_source.h reads the
+// file itself.)
 bool parseDirectory(const std::string &text, Directory *directory, std::string *error);
 
 }  // namespace standin

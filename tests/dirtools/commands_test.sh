@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The two commands as a user runs them: exit statuses, what they print, and
 # that a dump that fails leaves the output file as it was.
-# Usage: commands_test.sh BIN_DIR SAMPLE_DIRECTORY WORK_DIR
+# Usage: commands_test.sh BIN_DIR SAMPLE_DIRECTORY WORK_DIR INTERPOSER
+# INTERPOSER: the library (interposer.cpp) preloaded to make a directory
+# change, or a signal arrive, at a chosen moment of a dump.
 set -uo pipefail
-bin="$1" sample="$2" work="$3"
+bin="$1" sample="$2" work="$3" interposer="$4"
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 
@@ -28,7 +30,68 @@ expect_line dump err "dirclient-dump: 5 mapping records, 4 entries, the current 
 run again first.json "$bin/dirclient-dump"
 expect_status again 0
 cmp -s first.json out.again || fail "a dump of the dump differs from it"
-ls ./*.partial-* >/dev/null 2>&1 && fail "a file written aside was left behind"
+
+# The file written aside is new and of a random name: a link planted where a
+# predictable name would be (FILE.partial-PID, the dump's own PID) is never
+# written through.
+echo "kept" >victim.txt
+DIRECTORY_CLIENT_DATA="$sample" bash -c 'ln -s victim.txt planted.json.partial-$$ && exec "$0" --output planted.json' \
+  "$bin/dirclient-dump" >out.planted 2>err.planted
+status=$?
+expect_status planted 0
+[[ $(cat victim.txt) == kept ]] || fail "a link planted beside the output was written through"
+cmp -s first.json planted.json || fail "planted: the output is not the dump"
+rm -f planted.json.partial-*
+
+# The output keeps its mode, and its owner where permitted (as root).
+cp first.json mode.json
+chmod 640 mode.json
+((EUID == 0)) && chown 12345:23456 mode.json
+run mode "$sample" "$bin/dirclient-dump" --output mode.json
+expect_status mode 0
+[[ $(stat -c %a mode.json) == 640 ]] || fail "mode: the output's mode became $(stat -c %a mode.json)"
+if ((EUID == 0)); then
+  [[ $(stat -c %u:%g mode.json) == 12345:23456 ]] || fail "mode: the output's owner became $(stat -c %u:%g mode.json)"
+fi
+
+# A link in the output's place stays a link; its target gets the dump.
+echo "old" >target.json
+ln -s target.json link.json
+run link "$sample" "$bin/dirclient-dump" --output link.json
+expect_status link 0
+[[ -L link.json ]] || fail "link: the link was replaced by a file"
+cmp -s first.json target.json || fail "link: the link's target is not the dump"
+
+# A name as long as a file name may be: the file written aside has a short one.
+long="$(printf 'd%.0s' {1..250})"
+run long "$sample" "$bin/dirclient-dump" --output "$long"
+expect_status long 0
+cmp -s first.json "$long" || fail "long: the output is not the dump"
+
+# SIGINT or SIGTERM while the dump writes (at its sync, preloaded): the file
+# written aside is removed, the output stays as it was, and the signal ends
+# the dump as it would have.
+for signal in INT TERM; do
+  cp first.json "signal-$signal.json"
+  run "signal-$signal" "$sample" env LD_PRELOAD="$interposer" INTERPOSER_SIGNAL_AT_FSYNC=$signal \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$bin/dirclient-dump" --output "signal-$signal.json"
+  expected=$((128 + $(kill -l $signal)))
+  [[ $status -eq $expected ]] || fail "SIG$signal: exit status $status, expected $expected"
+  cmp -s first.json "signal-$signal.json" || fail "SIG$signal: the output changed"
+done
+leftovers=$(find . -name '.tmp-*' -o -name '*.partial-*')
+[[ -z "$leftovers" ]] || fail "files written aside were left behind: $leftovers"
+
+# A directory that changes between the two lists (preloaded: after each close
+# of the mapping list): no dump that the directory never was.
+cp "$sample" version-a.json
+sed 's/"A3"/"Z3"/' "$sample" >version-b.json
+ln -s version-a.json changing.json
+run changing changing.json env LD_PRELOAD="$interposer" INTERPOSER_SWAP=version-a.json:version-b.json \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$bin/dirclient-dump" --output changing-dump.json
+expect_status changing 1
+expect_line changing err "dirclient-dump: the directory changed during the dump; nothing written"
+[[ -e changing-dump.json ]] && fail "changing: a dump was written"
 
 # A next that fails: named on stderr, and the output file left as it was.
 sed 's/"needsInitialize": true,/"needsInitialize": true, "nextFailure": {"at": 2, "returnCode": 7},/' \
@@ -53,6 +116,18 @@ expect_status unwritable 1
 
 run usage "$sample" "$bin/dirclient-dump" --outputs
 expect_status usage 2
+
+# Output that does not reach standard output is a failure of both tools.
+for tool in dirclient-check dirclient-dump; do
+  DIRECTORY_CLIENT_DATA="$sample" "$bin/$tool" >/dev/full 2>"err.$tool-full"
+  status=$?
+  expect_status "$tool-full" 1
+  expect_line "$tool-full" err "$tool: standard output cannot be written: No space left on device"
+  DIRECTORY_CLIENT_DATA="$sample" "$bin/$tool" >&- 2>"err.$tool-closed"
+  status=$?
+  expect_status "$tool-closed" 1
+  expect_line "$tool-closed" err "$tool: standard output cannot be written: Bad file descriptor"
+done
 
 # The check: every line holds on the sample; a fault fails its line.
 run check "$sample" "$bin/dirclient-check"

@@ -12,6 +12,7 @@
 #include "directory_client.h"
 #include "directory_dump.h"
 #include "directory_file.h"
+#include "directory_source.h"
 #include "entry_resolution.h"
 #include "mapping_queries.h"
 #include "served_directory.h"

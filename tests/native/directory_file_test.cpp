@@ -5,6 +5,7 @@
 
 #include "directory_client.h"
 #include "directory_file.h"
+#include "directory_source.h"
 
 namespace {
 
@@ -105,6 +106,43 @@ TEST(DirectoryFile, ABadFileIsNamedByPlaceAndFault) {
         EXPECT_FALSE(standin::parseDirectory(c.text, &directory, &error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// A list of 65 536 records makes the whole directory unreadable; the message names the list.
+TEST(DirectoryFile, AListOfMoreRecordsThanAListCanHoldIsNamed) {
+    const struct {
+        const char *list, *key, *message;
+    } cases[] = {
+        {"mappingList", "records",
+         "/mappingList/records: 65536 records in the mapping list, more than the 65535 a list can hold"},
+        {"entryList", "entries",
+         "/entryList/entries: 65536 records in the entry list, more than the 65535 a list can hold"},
+    };
+    for (const auto &c : cases) {
+        std::string text = std::string("{\"") + c.list + "\": {\"" + c.key + "\": [{}";
+        for (int record = 1; record < 65536; ++record) text += ",{}";
+        text += "]}}";
+        standin::Directory directory;
+        std::string error;
+        EXPECT_FALSE(standin::parseDirectory(text, &directory, &error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(DirectoryFile, AZeroByteIsAFaultWhereverItStands) {
+    const struct {
+        std::string text, message;
+    } cases[] = {
+        {std::string("{}\0garbage", 10), "a zero byte at line 1, column 3: a directory file holds none"},
+        {std::string("{\n  \"currentId\": \"U1\0\"\n}", 24),
+         "a zero byte at line 2, column 19: a directory file holds none"},
+    };
+    for (const auto &c : cases) {
+        standin::Directory directory;
+        std::string error;
+        EXPECT_FALSE(standin::parseDirectory(c.text, &directory, &error));
+        EXPECT_EQ(error, c.message);
     }
 }
 

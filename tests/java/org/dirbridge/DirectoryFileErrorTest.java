@@ -1,15 +1,11 @@
 package org.dirbridge;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertFalse;
 
-import java.io.File;
 import java.lang.reflect.Method;
-import java.net.URISyntaxException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.stream.Stream;
@@ -22,9 +18,9 @@ import org.junit.jupiter.params.provider.MethodSource;
 /**
  * A directory file the stand-in cannot read, seen from a whole VM: a child VM
  * (under -Xcheck:jni) calls every method, and its stderr holds only the
- * stand-in's one-line message naming the file, the place and the fault, the
- * open fails with the stand-in's returnCode 100, and every method answers its
- * failure result.
+ * stand-in's one-line message naming the file, the place and the fault, once;
+ * the open fails with the stand-in's returnCode 100, and every method answers
+ * its failure result.
  */
 class DirectoryFileErrorTest {
 
@@ -85,18 +81,7 @@ class DirectoryFileErrorTest {
     private void assertChildVmReports(String data, String message) throws Exception {
         Path out = folder.resolve("stdout.txt");
         Path err = folder.resolve("stderr.txt");
-        ProcessBuilder child = new ProcessBuilder(Paths.get(System.getProperty("java.home"), "bin", "java").toString(),
-                "-Xcheck:jni", "-Djava.library.path=" + System.getProperty("java.library.path"),
-                "-cp", classPathOf(DirectoryBridge.class) + File.pathSeparator + classPathOf(AnswerEveryMethod.class),
-                AnswerEveryMethod.class.getName())
-                .redirectOutput(out.toFile()).redirectError(err.toFile());
-        child.environment().put("LC_ALL", "C"); // the system's error texts in English, as expected below
-        if (data == null) {
-            child.environment().remove("DIRECTORY_CLIENT_DATA");
-        } else {
-            child.environment().put("DIRECTORY_CLIENT_DATA", data);
-        }
-        int exitCode = child.start().waitFor();
+        int exitCode = ChildVm.run(AnswerEveryMethod.class, data, out, err);
 
         List<String> expectedOut = new ArrayList<>();
         for (Method method : Natives.ALL) {
@@ -107,13 +92,7 @@ class DirectoryFileErrorTest {
         assertEquals(0, exitCode, () -> "child VM failed: " + errLines);
         // stdout is the answers alone: a JNI warning there fails the comparison.
         assertEquals(expectedOut, Files.readAllLines(out, StandardCharsets.UTF_8));
-        assertFalse(errLines.isEmpty(), "nothing on stderr");
-        for (String line : errLines) {
-            assertEquals(message, line, "each line on stderr is the one message");
-        }
-    }
-
-    private static String classPathOf(Class<?> type) throws URISyntaxException {
-        return Paths.get(type.getProtectionDomain().getCodeSource().getLocation().toURI()).toString();
+        // Every method opened a list of the one version of the file: one message.
+        assertEquals(List.of(message), errLines, "stderr holds the one message, once");
     }
 }

@@ -49,7 +49,8 @@ class ResolveEntryTest {
                 entry("entryId", "E10", "entryName", "OCONNOR-FITZGERALD, SIOBHAN MARGARET"),
                 entry("entryId", "E11", "entryName", "M\u00fcller, Anna"),
                 entry("entryId", "E12", "entryName", hex("4E 4F 49 52 20 43 61 66 E9")), // "NOIR Caf\u00e9" in Latin-1
-                entry("entryId", "E13", "entryName", "A" + ",".repeat(20) + "TAIL"));
+                entry("entryId", "E13", "entryName", "A" + ",".repeat(20) + "TAIL"),
+                entry("entryId", "E14", "entryName", hex("42 52 4F 57 4E 00 58 59 5A"))); // BROWN, a zero byte, XYZ
     }
 
     static Stream<Arguments> resolutions() {
@@ -77,6 +78,7 @@ class ResolveEntryTest {
                 Arguments.of("NOIR", "E12", "NOIR Caf\u00e9", "E12     "), // Latin-1 bytes, one character each
                 Arguments.of("NOIR Caf\u00e9", "E12", N, N),
                 Arguments.of("A", "E13", "A" + ",".repeat(20) + "TAIL", "E13     "),
+                Arguments.of("BROWN", "E14", "BROWN", "E14     "), // a name field with a zero byte, normalised
                 Arguments.of("NOBODY", "U1", D, D),
                 Arguments.of("NOBODY", "U1      ", D, D),
                 Arguments.of("NOBODY", "U2", N, N)));

@@ -1,0 +1,575 @@
+#include "directory_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#endif
+
+namespace standin {
+namespace {
+
+struct FileTime {
+    long long seconds = 0;
+    long nanoseconds = 0;
+
+    bool operator==(const FileTime &other) const {
+        return seconds == other.seconds && nanoseconds == other.nanoseconds;
+    }
+    bool operator<(const FileTime &other) const {
+        return seconds < other.seconds || (seconds == other.seconds && nanoseconds < other.nanoseconds);
+    }
+    FileTime plus(long long addedNanoseconds) const {
+        const long long total = nanoseconds + addedNanoseconds;
+        return {seconds + total / 1000000000, static_cast<long>(total % 1000000000)};
+    }
+};
+
+// What one stat of the file tells: a change of content shows here, except
+// one within the same tick of the file system's clock as the last (see
+// mayChangeUnseen).
+struct FileIdentity {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0, size = 0;
+    FileTime modified, changed;  // changed: the inode's change time (creation time on Windows)
+
+    bool operator==(const FileIdentity &other) const {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modified == other.modified && changed == other.changed;
+    }
+    bool operator!=(const FileIdentity &other) const { return !(*this == other); }
+};
+
+// A file whose times are whole seconds has a file system that keeps no
+// finer ones (FAT keeps 2 s); a finer one still stamps by a clock tick of
+// some milliseconds.
+constexpr long long kCoarseTickNanoseconds = 2000000000;
+constexpr long long kFineTickNanoseconds = 50000000;
+
+// Whether the file may still change without its identity changing: the
+// last change lies within one tick of the file system's clock of `readAt`,
+// so a write just after the read may carry the same times (the "racily
+// clean" case of git's index). Its content is then checked again.
+bool mayChangeUnseen(const FileIdentity &identity, const FileTime &readAt) {
+    const FileTime lastChange = std::max(identity.modified, identity.changed);
+    const bool wholeSeconds = identity.modified.nanoseconds == 0 && identity.changed.nanoseconds == 0;
+    return readAt < lastChange.plus(wholeSeconds ? kCoarseTickNanoseconds : kFineTickNanoseconds);
+}
+
+// How long a reader waits for a writer's lock before it gives up this time.
+constexpr auto kLockWait = std::chrono::seconds(2);
+// Reads of a file that keeps changing under the reader before it gives up this time.
+constexpr int kReadAttempts = 5;
+
+struct FileRead {
+    bool complete = false;   // `text` is the whole file, as `identity` describes it
+    bool lasting = false;    // not complete, and reading again without a change cannot help
+    bool hasIdentity = false;
+    FileIdentity identity;
+    FileTime readAt;         // when the read that gave `text` began
+    std::string text;
+    std::string fault;       // when not complete: why, as "cannot be read: ..."
+};
+
+std::string tooLarge(unsigned long long size) {
+    return "is " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxDirectoryFileBytes) +
+           " a directory file may hold";
+}
+
+#ifdef _WIN32
+
+FileTime fileTimeOf(const FILETIME &time) {
+    const unsigned long long ticks = (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return {static_cast<long long>(ticks / 10000000), static_cast<long>(ticks % 10000000) * 100};
+}
+
+FileTime now() {
+    FILETIME time;
+    GetSystemTimeAsFileTime(&time);
+    return fileTimeOf(time);
+}
+
+// Windows has no inode change time; a file put in place by a rename has a
+// creation time of its own.
+FileIdentity identityOfPath(const std::string &path) {
+    FileIdentity identity;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return identity;
+    identity.exists = true;
+    identity.size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    identity.modified = fileTimeOf(data.ftLastWriteTime);
+    identity.changed = fileTimeOf(data.ftCreationTime);
+    return identity;
+}
+
+FileIdentity identityOfHandle(HANDLE file) {
+    FileIdentity identity;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return identity;
+    identity.exists = true;
+    identity.size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    identity.modified = fileTimeOf(info.ftLastWriteTime);
+    identity.changed = fileTimeOf(info.ftCreationTime);
+    return identity;
+}
+
+std::string windowsFault(DWORD error) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::strerror(ENOENT);
+    return "Windows error " + std::to_string(error);
+}
+
+class OpenFile {
+public:
+    explicit OpenFile(const std::string &path)
+        : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~OpenFile() {
+        if (locked_) {
+            OVERLAPPED whole = {};
+            UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &whole);
+        }
+        if (opened()) CloseHandle(handle_);
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+
+    bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE handle() const { return handle_; }
+
+    // A shared lock on the whole file, which a writer's exclusive LockFileEx excludes.
+    bool tryLockShared() {
+        OVERLAPPED whole = {};
+        locked_ = LockFileEx(handle_, LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+        return locked_ || GetLastError() != ERROR_LOCK_VIOLATION;  // another fault: read unlocked
+    }
+
+    // Reads from the start into `text`, which has room for one byte past the
+    // size the file had; false on a read fault.
+    bool readFromStart(std::string *text, std::size_t *length) {
+        LARGE_INTEGER start = {};
+        if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN)) return false;
+        *length = 0;
+        while (*length < text->size()) {
+            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(text->size() - *length, 1u << 30));
+            DWORD got = 0;
+            if (!ReadFile(handle_, &(*text)[*length], wanted, &got, nullptr)) return false;
+            if (got == 0) break;
+            *length += got;
+        }
+        return true;
+    }
+
+private:
+    HANDLE handle_;
+    bool locked_ = false;
+};
+
+#else
+
+FileTime timeOf(const struct timespec &time) { return {static_cast<long long>(time.tv_sec), time.tv_nsec}; }
+
+FileTime now() {
+    struct timespec time;
+    clock_gettime(CLOCK_REALTIME, &time);
+    return timeOf(time);
+}
+
+FileIdentity identityOf(const struct stat &status) {
+    FileIdentity identity;
+    identity.exists = true;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.size = static_cast<unsigned long long>(status.st_size);
+    identity.modified = timeOf(status.st_mtim);
+    identity.changed = timeOf(status.st_ctim);
+    return identity;
+}
+
+FileIdentity identityOfPath(const std::string &path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return FileIdentity();
+    return identityOf(status);
+}
+
+class OpenFile {
+public:
+    // Without blocking: a FIFO in the file's place opens at once, and is refused.
+    explicit OpenFile(const std::string &path)
+        : descriptor_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (opened()) close(descriptor_);  // and with it the lock
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+
+    bool opened() const { return descriptor_ >= 0; }
+    int descriptor() const { return descriptor_; }
+
+    // A shared lock on the whole file, which a writer's exclusive fcntl lock
+    // (Java's FileChannel.lock takes one) excludes. An open file description
+    // lock belongs to this descriptor alone: it meets the locks of the
+    // process that loaded the stand-in as well, and closing the descriptor
+    // never drops one of theirs, as it would with a classic fcntl lock.
+    // False while a writer holds the file; true also where such locks are
+    // not to be had, and the file is read without.
+    bool tryLockShared() {
+        struct flock whole = {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        if (fcntl(descriptor_, F_OFD_SETLK, &whole) == 0) return true;
+        return errno != EAGAIN && errno != EACCES;
+    }
+
+    bool readFromStart(std::string *text, std::size_t *length) {
+        *length = 0;
+        while (*length < text->size()) {
+            const ssize_t got = pread(descriptor_, &(*text)[*length], text->size() - *length,
+                                      static_cast<off_t>(*length));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) break;
+            *length += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int descriptor_;
+};
+
+#endif
+
+FileIdentity identityOfOpenFile(const OpenFile &file, bool *regular, bool *folder) {
+#ifdef _WIN32
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool disk = GetFileType(file.handle()) == FILE_TYPE_DISK && GetFileInformationByHandle(file.handle(), &info);
+    *folder = disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    *regular = disk && !*folder;
+    return identityOfHandle(file.handle());
+#else
+    struct stat status;
+    if (fstat(file.descriptor(), &status) != 0) {
+        *regular = *folder = false;
+        return FileIdentity();
+    }
+    *regular = S_ISREG(status.st_mode);
+    *folder = S_ISDIR(status.st_mode);
+    return identityOf(status);
+#endif
+}
+
+std::string openFault(const std::string &path) {
+#ifdef _WIN32
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return std::string("cannot be read: ") + std::strerror(EISDIR);
+    }
+    return "cannot be read: " + windowsFault(error);
+#else
+    (void)path;
+    return std::string("cannot be read: ") + std::strerror(errno);
+#endif
+}
+
+// The whole file, or why not: only a regular file of at most the cap, read
+// under a shared lock and again while its identity moves during the read.
+FileRead readWholeFile(const std::string &path) {
+    FileRead read;
+    read.lasting = true;
+    OpenFile file(path);
+    if (!file.opened()) {
+        read.fault = openFault(path);
+        return read;
+    }
+    bool regular = false, folder = false;
+    read.identity = identityOfOpenFile(file, &regular, &folder);
+    read.hasIdentity = read.identity.exists;
+    if (folder) {
+        read.fault = std::string("cannot be read: ") + std::strerror(EISDIR);
+        return read;
+    }
+    if (!regular) {
+        read.fault = "cannot be read: not a regular file";
+        return read;
+    }
+    read.lasting = false;
+    const auto lockDeadline = std::chrono::steady_clock::now() + kLockWait;
+    auto pause = std::chrono::microseconds(100);
+    while (!file.tryLockShared()) {
+        if (std::chrono::steady_clock::now() >= lockDeadline) {
+            read.fault = "cannot be read: a writer holds it locked";
+            return read;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+    read.identity = identityOfOpenFile(file, &regular, &folder);  // as the writer left it
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (read.identity.size > kMaxDirectoryFileBytes) {
+            read.fault = tooLarge(read.identity.size);
+            read.lasting = true;
+            return read;
+        }
+        read.readAt = now();
+        // One byte more than the size: a file that grew shows as moved.
+        read.text.resize(static_cast<std::size_t>(read.identity.size) + 1);
+        std::size_t length = 0;
+        if (!file.readFromStart(&read.text, &length)) {
+            read.fault = std::string("cannot be read: ") + std::strerror(EIO);
+            return read;
+        }
+        const FileIdentity after = identityOfOpenFile(file, &regular, &folder);
+        if (length == read.identity.size && after == read.identity) {
+            read.text.resize(length);
+            read.complete = true;
+            return read;
+        }
+        read.identity = after;
+    }
+    read.text.clear();
+    read.fault = "cannot be read: it kept changing while it was read";
+    return read;
+}
+
+// A hash of the content, to tell a version from the last one where the
+// file's identity cannot.
+std::uint64_t contentHash(const std::string &text) {
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+    std::size_t index = 0;
+    for (; index + 8 <= text.size(); index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + index, sizeof word);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 29;
+    }
+    for (; index < text.size(); ++index) hash = (hash ^ bytes[index]) * 0x100000001B3ull;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    return hash ^ (hash >> 33);
+}
+
+class DirectorySource {
+public:
+    explicit DirectorySource(std::string path) : path_(std::move(path)) {}
+
+    const std::string &path() const { return path_; }
+
+    std::shared_ptr<LoadedDirectory> current() {
+        const FileIdentity seen = identityOfPath(path_);
+        std::shared_ptr<LoadedDirectory> answer;
+        if (settledAnswer(seen, &answer)) return answer;
+        // Read and parse with no lock held that an open or a close of a list
+        // needs; one reader at a time, so that a version is parsed once.
+        std::lock_guard<std::mutex> loading(loadMutex_);
+        if (settledAnswer(seen, &answer)) return answer;  // read meanwhile by another thread
+        return load(seen);
+    }
+
+private:
+    // The answer for a file that stat shows as `seen`, when the last read
+    // settled it.
+    bool settledAnswer(const FileIdentity &seen, std::shared_ptr<LoadedDirectory> *answer) {
+        std::lock_guard<std::mutex> lock(answerMutex_);
+        if (!settled_ || seen != identity_) return false;
+        *answer = answer_;
+        return true;
+    }
+
+    void settle(const FileIdentity &identity, bool settled, std::shared_ptr<LoadedDirectory> answer) {
+        std::lock_guard<std::mutex> lock(answerMutex_);
+        identity_ = identity;
+        settled_ = settled;
+        answer_ = std::move(answer);
+    }
+
+    void report(const std::string &fault) { reportLine(path_ + ": " + fault); }
+
+    std::shared_ptr<LoadedDirectory> load(const FileIdentity &seen) {
+        FileRead read = readWholeFile(path_);
+        if (!read.complete) {
+            if (read.lasting) {
+                // Unreadable until the file changes: reported once, answered from the cache until then.
+                settle(read.hasIdentity ? read.identity : seen, true, nullptr);
+                report(read.fault);
+            } else if (read.fault != lastPassingFault_) {
+                // A writer's lock or a file rewritten throughout: every open tries again.
+                lastPassingFault_ = read.fault;
+                report(read.fault);
+            }
+            return nullptr;
+        }
+        lastPassingFault_.clear();
+        const std::uint64_t hash = contentHash(read.text);
+        std::shared_ptr<LoadedDirectory> answer;
+        if (good_ && hash == goodHash_) {
+            answer = good_;
+        } else if (!(hasFailedHash_ && hash == failedHash_)) {
+            auto loaded = std::make_shared<LoadedDirectory>();
+            std::string fault;
+            if (parseDirectory(read.text, &loaded->directory, &fault)) {
+                good_ = loaded;
+                goodHash_ = hash;
+                answer = std::move(loaded);
+            } else {
+                hasFailedHash_ = true;
+                failedHash_ = hash;
+                report(fault);
+            }
+        }
+        settle(read.identity, !mayChangeUnseen(read.identity, read.readAt), answer);
+        return answer;
+    }
+
+    const std::string path_;
+
+    std::mutex answerMutex_;  // held only to look at or replace the three below
+    FileIdentity identity_;   // the file as the last read found it
+    bool settled_ = false;    // answer_ holds for as long as stat shows identity_
+    std::shared_ptr<LoadedDirectory> answer_;
+
+    std::mutex loadMutex_;  // one reader of the file at a time; guards the rest
+    std::shared_ptr<LoadedDirectory> good_;  // the last version that parsed
+    std::uint64_t goodHash_ = 0;
+    bool hasFailedHash_ = false;             // the last version that did not parse
+    std::uint64_t failedHash_ = 0;
+    std::string lastPassingFault_;
+};
+
+std::mutex sourceMutex;
+std::shared_ptr<DirectorySource> source;  // of the file named when last asked
+std::atomic<bool> unnamedReported{false};
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the UTF-8 character at `index`, or 0 when the bytes there are
+// not one (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t characterLength(const std::string &text, std::size_t index) {
+    const unsigned char lead = static_cast<unsigned char>(text[index]);
+    std::size_t length;
+    unsigned value;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (index + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char byte = static_cast<unsigned char>(text[index + k]);
+        if (!isContinuation(byte)) return 0;
+        value = value << 6 | (byte & 0x3Fu);
+    }
+    const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return length;
+}
+
+// Escapes text[begin, end) onto `out`: C0 and C1 control characters, DEL and
+// bytes that are not UTF-8 as \xHH.
+void appendEscaped(const std::string &text, std::size_t begin, std::size_t end, std::string *out) {
+    static const char kHex[] = "0123456789abcdef";
+    for (std::size_t index = begin; index < end;) {
+        const unsigned char byte = static_cast<unsigned char>(text[index]);
+        const std::size_t length = characterLength(text, index);
+        const bool c1Control = byte == 0xC2 && length == 2 && static_cast<unsigned char>(text[index + 1]) < 0xA0;
+        if (length == 0 || byte < 0x20 || byte == 0x7F || c1Control || index + length > end) {
+            out->append("\\x").push_back(kHex[byte >> 4]);
+            out->push_back(kHex[byte & 0xF]);
+            ++index;
+        } else {
+            out->append(text, index, length);
+            index += length;
+        }
+    }
+}
+
+}  // namespace
+
+std::string messageLine(const std::string &text) {
+    // Each byte escapes to at most 4, so a cut of the raw text to the limit
+    // at both ends keeps all that the line can show.
+    constexpr std::size_t kTail = kMaxMessageBytes / 3;
+    constexpr std::size_t kHead = kMaxMessageBytes - kTail - 5;  // 5: " ... "
+    std::string line;
+    appendEscaped(text, 0, std::min(text.size(), kMaxMessageBytes + 1), &line);
+    if (line.size() <= kMaxMessageBytes && text.size() <= kMaxMessageBytes) return line;
+    // The head to a character boundary at most kHead bytes of escapes long.
+    std::size_t headEnd = std::min(text.size(), kHead);
+    std::string head;
+    for (;;) {
+        while (headEnd > 0 && headEnd < text.size() && isContinuation(static_cast<unsigned char>(text[headEnd]))) {
+            --headEnd;
+        }
+        head.clear();
+        appendEscaped(text, 0, headEnd, &head);
+        if (head.size() <= kHead) break;
+        --headEnd;
+    }
+    std::size_t tailBegin = text.size() > kTail ? text.size() - kTail : 0;
+    std::string tail;
+    for (;;) {
+        while (tailBegin < text.size() && isContinuation(static_cast<unsigned char>(text[tailBegin]))) ++tailBegin;
+        tail.clear();
+        appendEscaped(text, tailBegin, text.size(), &tail);
+        if (tail.size() <= kTail) break;
+        ++tailBegin;
+    }
+    return head + " ... " + tail;
+}
+
+void reportLine(const std::string &text) {
+    const std::string line = "DirectoryClient stand-in: " + messageLine(text) + "\n";
+    std::fputs(line.c_str(), stderr);  // one write, so that lines of two threads never mix
+}
+
+std::shared_ptr<LoadedDirectory> currentDirectory() {
+    const char *path = std::getenv("DIRECTORY_CLIENT_DATA");
+    if (!path || !*path) {
+        if (!unnamedReported.exchange(true)) reportLine("DIRECTORY_CLIENT_DATA does not name a directory file");
+        return nullptr;
+    }
+    std::shared_ptr<DirectorySource> named;
+    {
+        std::lock_guard<std::mutex> lock(sourceMutex);
+        if (!source || source->path() != path) {
+            source = std::make_shared<DirectorySource>(path);
+            unnamedReported.store(false);
+        }
+        named = source;
+    }
+    return named->current();
+}
+
+bool loadDirectoryFile(const std::string &path, Directory *directory, std::string *error) {
+    const FileRead read = readWholeFile(path);
+    if (!read.complete) {
+        *error = path + ": " + read.fault;
+        return false;
+    }
+    if (!parseDirectory(read.text, directory, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace standin

@@ -1,0 +1,55 @@
+// The directory file as the stand-in DirectoryClient serves it: read whole,
+// never half-written, parsed once per version, and handed out as a snapshot
+// that lists keep for as long as they are open.
+#ifndef DIRBRIDGE_STANDIN_DIRECTORY_SOURCE_H
+#define DIRBRIDGE_STANDIN_DIRECTORY_SOURCE_H
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "directory_file.h"
+
+namespace standin {
+
+// A directory file holds at most this many bytes: far more than a file of
+// 65 535 mapping records and 65 535 entries, every field as exact bytes,
+// and little enough that a wrong file is refused before it is read.
+constexpr std::uint64_t kMaxDirectoryFileBytes = 128ull << 20;  // 128 MiB
+
+// A message line holds at most this many bytes; a longer one keeps its start
+// and its end (the file and the fault) around an elision.
+constexpr std::size_t kMaxMessageBytes = 400;
+
+// One version of the file as parsed: the directory, never changed once
+// loaded, and the client's state that lasts as long as that version.
+struct LoadedDirectory {
+    Directory directory;
+    std::atomic<bool> initialized{false};
+    // The one position of each kind's lists when the file asks them to share it.
+    std::atomic<unsigned long> sharedMappingPosition{0}, sharedEntryPosition{0};
+};
+
+// The directory that DIRECTORY_CLIENT_DATA names, as the file now stands, or
+// null when it does not read. Each call costs one stat of the file, and a read
+// and hash of it only while the file changed too recently for its times to
+// tell a later change apart. A file's fault goes to stderr once per version,
+// as one line: "DirectoryClient stand-in: FILE: fault".
+std::shared_ptr<LoadedDirectory> currentDirectory();
+
+// Reads the file at `path` as currentDirectory() does and parses it. On
+// failure answers false with one line in `error`: the file, the place in it
+// and the fault.
+bool loadDirectoryFile(const std::string &path, Directory *directory, std::string *error);
+
+// `text` as one line that a terminal shows as it stands: control characters
+// and bytes that are not UTF-8 as \xHH escapes, at most kMaxMessageBytes.
+std::string messageLine(const std::string &text);
+
+// One line on stderr, "DirectoryClient stand-in: " and messageLine(text).
+void reportLine(const std::string &text);
+
+}  // namespace standin
+
+#endif

@@ -1,0 +1,31 @@
+// The stand-in's open lists: a table of handles, each slot holding the
+// version of the directory its list was opened on, so that lists already
+// open keep what they were opened with when the file changes.
+#ifndef DIRBRIDGE_STANDIN_STANDIN_CLIENT_H
+#define DIRBRIDGE_STANDIN_STANDIN_CLIENT_H
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "directory_client.h"
+#include "directory_source.h"
+#include "standin_codes.h"
+
+namespace standin {
+
+constexpr char kSelector[] = "MAP";  // the selector the library passes
+
+enum class ListKind : unsigned char { None, Mapping, Entry };
+
+extern std::atomic<int> openListCount;
+
+int openList(ListKind kind, const std::shared_ptr<LoadedDirectory> &source, const RecordList &list,
+             std::uint16_t *handle, std::uint16_t *count, StatusBlock *status);
+int nextRecord(ListKind kind, std::uint16_t handle, const unsigned char **record, StatusBlock *status);
+int closeList(ListKind kind, std::uint16_t handle, StatusBlock *status);
+int unavailable(StatusBlock *status);
+
+}  // namespace standin
+
+#endif

@@ -1,0 +1,405 @@
+// The stand-in's reading of its directory file through its operations: every
+// change served, never a mix of two versions, only regular files of at most
+// the cap, and each fault reported once, as one line a terminal shows as it
+// stands.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "directory_client.h"
+#include "directory_source.h"
+#include "standin_codes.h"
+
+namespace {
+
+const char kPrefix[] = "DirectoryClient stand-in: ";
+
+std::string testPath(const std::string &name) {
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string unique = std::string(test->test_suite_name()) + "." + test->name() + "." + name;
+    for (char &c : unique) {
+        if (c == '/') c = '_';
+    }
+    const std::string path = ::testing::TempDir() + unique;
+    std::remove(path.c_str());  // left by an earlier run
+    return path;
+}
+
+void serve(const std::string &path) {
+#ifdef _WIN32
+    ASSERT_EQ(_putenv_s("DIRECTORY_CLIENT_DATA", path.c_str()), 0);
+#else
+    ASSERT_EQ(setenv("DIRECTORY_CLIENT_DATA", path.c_str(), 1), 0);
+#endif
+}
+
+void writeFile(const std::string &path, const std::string &text) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+// A directory of `count` mapping records, each with this firstCode (8 bytes).
+std::string version(const std::string &firstCode, int count = 2) {
+    std::string text = "{\"mappingList\": {\"records\": [";
+    for (int index = 0; index < count; ++index) {
+        text += std::string(index ? ", " : "") + "{\"firstCode\": \"" + firstCode + "\"}";
+    }
+    return text + "]}}";
+}
+
+// The firstCodes of the mapping list the stand-in serves now, joined by
+// blanks, or "returnCode N" when it does not open.
+std::string served() {
+    StatusBlock status{};
+    ListHandle handle = 0;
+    ListCount count = 0;
+    OpenMappingList("MAP", &handle, &count, &status);
+    if (returnCodeOf(status) != 0) return "returnCode " + std::to_string(returnCodeOf(status));
+    std::string codes;
+    for (unsigned index = 0; index < count; ++index) {
+        const unsigned char *record = nullptr;
+        NextMapping(handle, &record, &status);
+        if (returnCodeOf(status) != 0 || !record) break;
+        codes += std::string(index ? " " : "") + std::string(reinterpret_cast<const char *>(record), 8);
+    }
+    CloseMappingList(handle, &status);
+    return codes;
+}
+
+std::vector<std::string> linesOf(const std::string &text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// What `calls` calls of served() answer, and the lines they put on stderr.
+struct Served {
+    std::string answer;
+    std::vector<std::string> stderrLines;
+};
+
+Served servedWithMessages(int calls = 1) {
+    Served result;
+    ::testing::internal::CaptureStderr();
+    for (int call = 0; call < calls; ++call) result.answer = served();
+    result.stderrLines = linesOf(::testing::internal::GetCapturedStderr());
+    return result;
+}
+
+#ifndef _WIN32
+
+// The same file (inode, size) with other bytes from `offset` on.
+void overwrite(const std::string &path, std::size_t offset, const std::string &bytes) {
+    std::FILE *file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(std::fseek(file, static_cast<long>(offset), SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+struct timespec wholeSecondsAgo(long seconds) {
+    struct timespec time;
+    clock_gettime(CLOCK_REALTIME, &time);
+    time.tv_sec -= seconds;
+    time.tv_nsec = 0;
+    return time;
+}
+
+void setTimes(const std::string &path, const struct timespec &time) {
+    const struct timespec times[2] = {time, time};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(DirectorySource, ARewriteOfTheSameSizeWithItsTimesSetBackIsServed) {
+    const std::string path = testPath("directory.json");
+    writeFile(path, version("A1111111"));
+    const struct timespec past = wholeSecondsAgo(10);  // whole seconds, as a coarse file system keeps them
+    setTimes(path, past);
+    serve(path);
+    EXPECT_EQ(served(), "A1111111 A1111111");
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    overwrite(path, 0, version("B2222222"));
+    setTimes(path, past);
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(served(), "B2222222 B2222222");  // only the change time tells
+}
+
+// A write through a shared mapping whose page is already dirty changes no
+// time of the file: only the content tells, which the stand-in checks while
+// the file changed within a clock tick of the last read.
+TEST(DirectorySource, ARewriteThatLeavesEveryTimeAsItWasIsServed) {
+    const std::string path = testPath("directory.json");
+    const std::string first = version("A1111111"), second = version("B2222222");
+    writeFile(path, std::string(first.size(), ' '));
+    const int descriptor = open(path.c_str(), O_RDWR);
+    ASSERT_GE(descriptor, 0);
+    void *mapped = mmap(nullptr, first.size(), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    close(descriptor);
+    ASSERT_NE(mapped, MAP_FAILED);
+    std::memcpy(mapped, first.data(), first.size());
+    serve(path);
+    EXPECT_EQ(served(), "A1111111 A1111111");
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    std::memcpy(mapped, second.data(), second.size());
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    munmap(mapped, first.size());
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "the file system stamped the second write";
+    ASSERT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "the file system stamped the second write";
+    EXPECT_EQ(served(), "B2222222 B2222222");
+}
+
+#endif
+
+// A writer that rewrites the file in place under an exclusive lock is never
+// read half-way, and while a reader waits for it, lists still open and close.
+class WriterLock {
+public:
+    explicit WriterLock(const std::string &path) {
+#ifdef _WIN32
+        file_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED whole = {};
+        locked_ = file_ != INVALID_HANDLE_VALUE &&
+                  LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole);
+#else
+        descriptor_ = open(path.c_str(), O_RDWR);
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        locked_ = descriptor_ >= 0 && fcntl(descriptor_, F_SETLK, &whole) == 0;  // a classic lock, as Java takes
+#endif
+    }
+    ~WriterLock() {
+#ifdef _WIN32
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+#else
+        if (descriptor_ >= 0) close(descriptor_);
+#endif
+    }
+    bool locked() const { return locked_; }
+
+    void write(std::size_t offset, const std::string &bytes) {
+#ifdef _WIN32
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &at));
+#else
+        ASSERT_EQ(pwrite(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+                  static_cast<ssize_t>(bytes.size()));
+#endif
+    }
+
+    void release() {
+#ifdef _WIN32
+        OVERLAPPED whole = {};
+        UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole);
+#else
+        struct flock whole = {};
+        whole.l_type = F_UNLCK;
+        whole.l_whence = SEEK_SET;
+        fcntl(descriptor_, F_SETLK, &whole);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+#else
+    int descriptor_ = -1;
+#endif
+    bool locked_ = false;
+};
+
+TEST(DirectorySource, AFileLockedByAWriterIsReadWhenTheWriterLetsGo) {
+    const std::string path = testPath("directory.json");
+    const std::string first = version("A1111111"), second = version("B2222222");
+    writeFile(path, first);
+    serve(path);
+    StatusBlock status{};
+    ListHandle kept = 0;
+    ListCount count = 0;
+    OpenMappingList("MAP", &kept, &count, &status);
+    ASSERT_EQ(returnCodeOf(status), 0);
+
+    WriterLock writer(path);
+    ASSERT_TRUE(writer.locked());
+    const std::size_t half = second.size() / 2;
+    writer.write(0, second.substr(0, half));
+    std::atomic<bool> done{false};
+    std::string answer;
+    std::thread reader([&] {
+        answer = served();
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done) << "read while the writer held the file: " << answer;
+    CloseMappingList(kept, &status);  // needs no lock that the waiting reader holds
+    EXPECT_EQ(returnCodeOf(status), 0);
+    EXPECT_FALSE(done);
+    writer.write(half, second.substr(half));
+    writer.release();
+    reader.join();
+    EXPECT_EQ(answer, "B2222222 B2222222");
+}
+
+struct Unreadable {
+    const char *what;
+    std::string (*make)(const std::string &path);  // answers the path to serve
+    std::string fault;                             // after "PATH: "
+};
+
+std::string sparseFile(const std::string &path, unsigned long long size) {
+#ifdef _WIN32
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+#else
+    writeFile(path, "");
+    EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+#endif
+    return path;
+}
+
+TEST(DirectorySource, OnlyARegularFileOfAtMostTheCapIsRead) {
+    const Unreadable cases[] = {
+#ifdef _WIN32
+        {"a device", [](const std::string &) -> std::string { return "NUL"; }, "cannot be read: not a regular file"},
+#else
+        {"a FIFO, which no writer opens",
+         [](const std::string &path) {
+             EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+             return path;
+         },
+         "cannot be read: not a regular file"},
+        {"a device that reads without end", [](const std::string &) -> std::string { return "/dev/zero"; },
+         "cannot be read: not a regular file"},
+        {"a folder",
+         [](const std::string &path) {
+             EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
+             return path;
+         },
+         std::string("cannot be read: ") + std::strerror(EISDIR)},
+#endif
+        {"a file of 1 GiB", [](const std::string &path) { return sparseFile(path, 1ull << 30); },
+         "is 1073741824 bytes, more than the 134217728 a directory file may hold"},
+    };
+    int index = 0;
+    for (const Unreadable &c : cases) {
+        const std::string path = c.make(testPath(std::to_string(index++)));
+        serve(path);
+        const Served result = servedWithMessages(3);
+        EXPECT_EQ(result.answer, "returnCode 100") << c.what;
+        EXPECT_EQ(result.stderrLines, std::vector<std::string>{kPrefix + path + ": " + c.fault}) << c.what;
+    }
+}
+
+TEST(DirectorySource, ABadFileIsReportedOncePerVersion) {
+    const std::string path = testPath("directory.json");
+    serve(path);
+    writeFile(path, "{\"mappingList\": []}");
+    const Served first = servedWithMessages(20);
+    writeFile(path, "{\"mappingList\": {\"records\": {}}}");
+    const Served second = servedWithMessages(20);
+    EXPECT_EQ(first.answer, "returnCode 100");
+    EXPECT_EQ(first.stderrLines, std::vector<std::string>{kPrefix + path + ": /mappingList: expected an object"});
+    EXPECT_EQ(second.stderrLines,
+              std::vector<std::string>{kPrefix + path + ": /mappingList/records: expected an array"});
+    writeFile(path, version("A1111111"));
+    EXPECT_EQ(servedWithMessages(1).stderrLines, std::vector<std::string>{});
+}
+
+TEST(DirectorySource, AMessageIsOneBoundedLineWithControlCharactersEscaped) {
+    const std::string path = testPath("directory.json");
+    serve(path);
+    writeFile(path, "{\"mappingList\": {\"a\\u001b[31m\\nb\": 1}}");
+    EXPECT_EQ(servedWithMessages().stderrLines,
+              std::vector<std::string>{kPrefix + path + ": /mappingList/a\\x1b[31m\\x0ab: unknown key"});
+
+    const std::string longKey(10 << 20, 'K');
+    writeFile(path, "{\"mappingList\": {\"" + longKey + "\": 1}}");
+    const std::vector<std::string> lines = servedWithMessages().stderrLines;
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string &line = lines[0];
+    EXPECT_LE(line.size(), sizeof kPrefix - 1 + standin::kMaxMessageBytes);
+    EXPECT_EQ(line.rfind(kPrefix + path + ": /mappingList/KKK", 0), 0u) << line.substr(0, 200);
+    EXPECT_NE(line.find("KKK ... KKK"), std::string::npos);
+    EXPECT_EQ(line.substr(line.size() - 16), "KKK: unknown key");
+}
+
+TEST(DirectorySource, AMessageLineEscapesWhatATerminalWouldTakeForControl) {
+    const struct {
+        std::string text, line;
+    } cases[] = {
+        {"plain, \xC3\xA9 and \xE2\x82\xAC", "plain, \xC3\xA9 and \xE2\x82\xAC"},
+        {"tab\tnewline\nDEL\x7F", "tab\\x09newline\\x0aDEL\\x7f"},
+        {"CSI \xC2\x9B and NEL \xC2\x85", "CSI \\xc2\\x9b and NEL \\xc2\\x85"},
+        {"not UTF-8: \xFF \xC3 \xED\xA0\x80", "not UTF-8: \\xff \\xc3 \\xed\\xa0\\x80"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(standin::messageLine(c.text), c.line);
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+
+// Serves `path` in a process with little more address space than it uses:
+// exits 0 when the open answers 100.
+void serveWithLittleMemory(const std::string &path) {
+    serve(path);
+    long pages = 0;
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(2);
+    std::fclose(statm);
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48u << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+    std::_Exit(served() == "returnCode 100" ? 0 : 1);
+}
+
+// With too little memory for the file, the operation answers 100 and the
+// process goes on: no exception reaches the caller.
+TEST(DirectorySourceDeathTest, AFaultOfTheStandInsOwnAnswers100) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = sparseFile(testPath("directory.json"), 100ull << 20);
+    EXPECT_EXIT(serveWithLittleMemory(path), ::testing::ExitedWithCode(0), "internal fault: std::bad_alloc");
+}
+
+#endif
+
+}  // namespace

@@ -149,6 +149,8 @@ public final class Bench {
                         () -> DirectoryBridge.findFirstCode(SCOPE, MISSING_CODE)));
             }
             if (records == 10_000 || (quick && records == 100)) {
+                concurrent.add(new Throughput("client alone: mapping list walk", records, threadCounts,
+                        NativeFloor::walkMappingList));
                 String[] arguments = plain.entryArguments(records / 2);
                 concurrent.add(new Throughput("resolveEntry hit middle", records, threadCounts,
                         () -> DirectoryBridge.resolveEntry(arguments[0], arguments[1])));

@@ -1,8 +1,9 @@
 # Median time per call against the number of records in the list, log-log:
-# one panel per query, one line per implementation. tools/bench runs
+# one panel per query, one line per implementation and lane. tools/bench runs
 #   gnuplot -e "data='FOLDER'; output='FILE.png'" bench/performance.gp
-# on the plot-N.tsv files the harness writes (a comment naming the query,
-# then: records, library, floor, JNA in microseconds).
+# on the plot-N.tsv files the report writes (a comment naming the query, then:
+# records; the 64-bit library, floor and JNA; the 32-bit library and floor;
+# in microseconds, NaN where not measured).
 set terminal pngcairo size 1600,820 font "sans,10"
 set output output
 panels = int(system(sprintf("ls %s/plot-*.tsv | wc -l", data)))
@@ -18,8 +19,10 @@ at(records) = records < 1 ? 1 : records
 do for [panel = 1:panels] {
   file = sprintf("%s/plot-%d.tsv", data, panel)
   set title system(sprintf("head -n1 '%s' | cut -c3-", file))
-  plot file using (at($1)):2 with linespoints lw 2 pt 7 title "library", \
-       file using (at($1)):3 with linespoints lw 2 pt 5 title "floor", \
-       file using (at($1)):4 with linespoints lw 2 pt 9 title "JNA"
+  plot file using (at($1)):2 with linespoints lw 2 pt 7 lc 1 title "library, 64-bit", \
+       file using (at($1)):3 with linespoints lw 1 pt 5 lc 2 title "floor, 64-bit", \
+       file using (at($1)):4 with linespoints lw 1 pt 9 lc 3 title "JNA, 64-bit", \
+       file using (at($1)):5 with linespoints lw 2 pt 6 lc 4 dt 2 title "library, 32-bit", \
+       file using (at($1)):6 with linespoints lw 1 pt 4 lc 7 dt 2 title "floor, 32-bit"
 }
 unset multiplot

@@ -50,7 +50,7 @@ jstring answerLookup(JNIEnv *env, jstring scope, jstring code, CodeLookup lookup
     return result ? result : vmFailure<jstring>(env);
 }
 
-jobjectArray answerListing(JNIEnv *env, jstring scope, CodeListing listing) {
+jobjectArray answerListing(JNIEnv *env, jclass bridgeClass, jstring scope, CodeListing listing) {
     ScopedUtfChars scopeChars(env, scope);
     if (scopeChars.vmFailed()) return vmFailure<jobjectArray>(env);
     if (scopeChars.isNullArgument()) return nullptr;
@@ -58,15 +58,8 @@ jobjectArray answerListing(JNIEnv *env, jstring scope, CodeListing listing) {
     padKey(scopeChars.get(), &scopeKey);
     CollectedCodes codes;
     if (!listing(scopeKey, &codes)) return nullptr;
-    ScopedLocalRef<jobjectArray> array(env, newResultArray(env, scope, static_cast<jsize>(codes.count())));
-    if (!array.get()) return vmFailure<jobjectArray>(env);
-    for (std::size_t index = 0; index < codes.count(); ++index) {
-        const CodeField &code = codes.code(index);
-        if (!setResultElement(env, array.get(), static_cast<jsize>(index), code.bytes, fieldTextLength(code))) {
-            return vmFailure<jobjectArray>(env);
-        }
-    }
-    return array.release();
+    const jobjectArray array = newCodeStringArray(env, bridgeClass, &codes.code(0), codes.count());
+    return array ? array : vmFailure<jobjectArray>(env);
 }
 
 bool setTextElement(JNIEnv *env, jobjectArray array, jsize index, const char *text) {
@@ -105,14 +98,14 @@ JNIEXPORT jstring JNICALL Java_org_dirbridge_DirectoryBridge_findSecondCode(JNIE
     return answerLookup(env, scope, firstCode, findSecondCode);
 }
 
-JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_DirectoryBridge_listSecondCodes(JNIEnv *env, jclass,
+JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_DirectoryBridge_listSecondCodes(JNIEnv *env, jclass bridgeClass,
                                                                                   jstring scope) {
-    return answerListing(env, scope, listSecondCodes);
+    return answerListing(env, bridgeClass, scope, listSecondCodes);
 }
 
-JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_DirectoryBridge_listFirstCodes(JNIEnv *env, jclass,
+JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_DirectoryBridge_listFirstCodes(JNIEnv *env, jclass bridgeClass,
                                                                                  jstring scope) {
-    return answerListing(env, scope, listFirstCodes);
+    return answerListing(env, bridgeClass, scope, listFirstCodes);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_DirectoryBridge_resolveEntry(JNIEnv *env, jclass, jstring name,

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "org_dirbridge_DirectoryBridge.h"  // the Java class's widths
+
 #include "modified_utf8.h"
 #include "native_frame.h"
 
@@ -11,6 +13,9 @@ namespace {
 
 // The longest result is a name text of 255 bytes.
 constexpr std::size_t kLongestResult = 255;
+
+static_assert(kCodeSlotUnits == org_dirbridge_DirectoryBridge_CODE_WIDTH + 1,
+              "a slot of codeStrings' table is a length and a code's chars");
 
 }  // namespace
 
@@ -40,6 +45,30 @@ bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsign
     if (!element.get()) return false;
     env->SetObjectArrayElement(array, index, element.get());
     return true;
+}
+
+jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count) {
+    const jmethodID codeStrings = env->GetStaticMethodID(bridgeClass, kCodeStringsMethod, kCodeStringsSignature);
+    if (!codeStrings) return nullptr;
+    ScopedLocalRef<jcharArray> table(env, env->NewCharArray(static_cast<jsize>(count * kCodeSlotUnits)));
+    if (!table.get()) return nullptr;
+    // No JNI call until the release: the VM may hold its collector meanwhile.
+    jchar *units = static_cast<jchar *>(env->GetPrimitiveArrayCritical(table.get(), nullptr));
+    if (!units) return nullptr;
+    for (std::size_t index = 0; index < count; ++index) {
+        jchar *slot = units + index * kCodeSlotUnits;
+        const CodeField &code = codes[index];
+        // The lenient decoding gives what NewStringUTF gives for valid bytes, and
+        // newResultString's characters for the others: the same string either way.
+        slot[0] = static_cast<jchar>(decodeModifiedUtf8Leniently(code.bytes, fieldTextLength(code), slot + 1));
+    }
+    env->ReleasePrimitiveArrayCritical(table.get(), units, 0);
+    jvalue arguments[2];
+    arguments[0].l = table.get();
+    arguments[1].i = static_cast<jint>(count);
+    ScopedLocalRef<jobject> strings(env, env->CallStaticObjectMethodA(bridgeClass, codeStrings, arguments));
+    if (env->ExceptionCheck() || !strings.get()) return nullptr;
+    return static_cast<jobjectArray>(strings.release());
 }
 
 void ensureExceptionPending(JNIEnv *env) {

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "native_frame.h"
+
 namespace dirbridge {
 
 // The modified UTF-8 bytes of a string argument, released when the holder
@@ -71,6 +73,18 @@ jobjectArray newResultArray(JNIEnv *env, jstring firstArgument, jsize length);
 // when the VM fails.
 bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsigned char *text,
                       std::size_t length);
+
+// The String[] of a listing, one string per collected code, each the string
+// newResultString would make of it. The strings are made in Java, by the
+// private helper kCodeStringsMethod of the class whose native method runs
+// (`bridgeClass`): one JNI call per string costs several times what the
+// whole helper does. The helper receives a char[] of `count` slots of
+// kCodeSlotUnits: the length of a code's text in UTF-16 units, then those
+// units. Null when the VM fails; an exception is then pending.
+constexpr char kCodeStringsMethod[] = "codeStrings";
+constexpr char kCodeStringsSignature[] = "([CI)[Ljava/lang/String;";
+constexpr std::size_t kCodeSlotUnits = 1 + kCodeWidth;
+jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count);
 
 // Called when the VM failed: makes sure a Java exception is pending, since
 // the VM does not always raise one (GetStringUTFChars may just answer null).

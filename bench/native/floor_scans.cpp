@@ -35,6 +35,13 @@ bool identifierMatches(const unsigned char *record, std::size_t overrideOffset, 
     return codesEqual(overrideId, id) || (codeIsBlank(overrideId) && codesEqual(record + kEntryIdOffset, id));
 }
 
+// Every rule needs the id to equal one of the three identifiers: tested
+// first, from the two cache lines that hold them, as the library does.
+bool idIsAmongIdentifiers(const unsigned char *record, const unsigned char *id) {
+    return codesEqual(record + kEntryIdOffset, id) || codesEqual(record + kOverrideIdOffset, id) ||
+           codesEqual(record + kKind6IdOffset, id);
+}
+
 bool entryMatches(const unsigned char *record, const unsigned char *name, const unsigned char *id) {
     if (record[kEntryKindOffset] == 6) return identifierMatches(record, kKind6IdOffset, id);
     if (!identifierMatches(record, kOverrideIdOffset, id)) return false;
@@ -46,9 +53,18 @@ bool entryMatches(const unsigned char *record, const unsigned char *name, const 
     return std::memcmp(field, name, kNameBytes) == 0;
 }
 
+// A field up to its first zero byte, at most `width` bytes, then a zero.
+void copyText(const unsigned char *field, std::size_t width, char *out) {
+    std::size_t length = 0;
+    while (length < width && field[length] != '\0') ++length;
+    std::memcpy(out, field, length);
+    out[length] = '\0';
+}
+
 }  // namespace
 
-long findCodeScan(const unsigned char *scope, const unsigned char *code, std::size_t keyOffset) {
+long findCodeScan(const unsigned char *scope, const unsigned char *code, std::size_t keyOffset,
+                  std::size_t resultOffset, char *result) {
     StatusBlock status;
     ListHandle handle;
     ListCount count;
@@ -63,6 +79,7 @@ long findCodeScan(const unsigned char *scope, const unsigned char *code, std::si
             break;
         }
         if (codesEqual(record + keyOffset, code) && codesEqual(record + kScopeCodeOffset, scope)) {
+            if (result) copyText(record + resultOffset, kCodeBytes, result);
             found = index;
             break;
         }
@@ -87,16 +104,14 @@ long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTa
         if (returnCodeOf(status) != 0) {
             unreadable = true;
         } else if (codesEqual(record + kScopeCodeOffset, scope)) {
-            char *slot = table->codes_ + table->count_++ * (kCodeBytes + 1);
-            std::memcpy(slot, record + codeOffset, kCodeBytes);
-            slot[kCodeBytes] = '\0';
+            copyText(record + codeOffset, kCodeBytes, table->codes_ + table->count_++ * (kCodeBytes + 1));
         }
     }
     CloseMappingList(handle, &status);
     return unreadable ? kListUnreadable : table->count_;
 }
 
-long resolveEntryScan(const unsigned char *name, const unsigned char *id) {
+long resolveEntryScan(const unsigned char *name, const unsigned char *id, EntryFound *found) {
     StatusBlock status;
     ListHandle handle;
     ListCount count;
@@ -106,26 +121,70 @@ long resolveEntryScan(const unsigned char *name, const unsigned char *id) {
         OpenEntryList(&handle, &count, &status);
     }
     if (returnCodeOf(status) != 0) return kListUnreadable;
-    long found = kNotFound;
+    long at = kNotFound;
     for (long index = 0; index < count; ++index) {
         const unsigned char *record;
         NextEntry(handle, &record, &status);
         if (returnCodeOf(status) != 0) {
-            found = kListUnreadable;
+            at = kListUnreadable;
             break;
         }
-        if (entryMatches(record, name, id)) {
-            found = index;
+        if (idIsAmongIdentifiers(record, id) && entryMatches(record, name, id)) {
+            if (found) {
+                if (record[kEntryKindOffset] == 6) {
+                    found->nameText[0] = '\0';
+                } else {
+                    copyText(record + kEntryNameOffset, kEntryNameTextMax, found->nameText);
+                }
+                copyText(record + kEntryIdOffset, kCodeBytes, found->entryId);
+            }
+            at = index;
             break;
         }
     }
     CloseEntryList(handle, &status);
-    if (found != kNotFound) return found;
+    if (at != kNotFound) return at;
     char currentId[kCurrentIdBufferSize];
     GetCurrentId(currentId, &status);
     const bool isCurrent =
         returnCodeOf(status) == 0 && codesEqual(reinterpret_cast<const unsigned char *>(currentId), id);
     return isCurrent ? kCurrentId : kNotFound;
+}
+
+long walkMappingList() {
+    StatusBlock status;
+    ListHandle handle;
+    ListCount count;
+    OpenMappingList(dirbridge::kMappingSelector, &handle, &count, &status);
+    if (returnCodeOf(status) != 0) return kListUnreadable;
+    long walked = 0;
+    for (; walked < count; ++walked) {
+        const unsigned char *record;
+        NextMapping(handle, &record, &status);
+        if (returnCodeOf(status) != 0) break;
+    }
+    CloseMappingList(handle, &status);
+    return walked == count ? walked : kListUnreadable;
+}
+
+long walkEntryList(bool askCurrentId) {
+    StatusBlock status;
+    ListHandle handle;
+    ListCount count;
+    OpenEntryList(&handle, &count, &status);
+    if (returnCodeOf(status) != 0) return kListUnreadable;
+    long walked = 0;
+    for (; walked < count; ++walked) {
+        const unsigned char *record;
+        NextEntry(handle, &record, &status);
+        if (returnCodeOf(status) != 0) break;
+    }
+    CloseEntryList(handle, &status);
+    if (askCurrentId) {
+        char currentId[kCurrentIdBufferSize];
+        GetCurrentId(currentId, &status);
+    }
+    return walked == count ? walked : kListUnreadable;
 }
 
 }  // namespace benchfloor

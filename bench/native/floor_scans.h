@@ -1,7 +1,8 @@
-// The floor: the scans of the five queries as plain native loops over
+// The floor's scans: the five queries' walks as plain native loops over
 // DirectoryClient (open, next, compare the fields, close), on keys given as
-// raw bytes, with no Java anywhere. None of the library's code is used, so
-// what the library costs above these loops is its own.
+// raw bytes, with the same client calls and the same status checks as the
+// library makes. None of the library's code is used, so what the library
+// costs above these loops is its own.
 #ifndef DIRBRIDGE_BENCH_FLOOR_SCANS_H
 #define DIRBRIDGE_BENCH_FLOOR_SCANS_H
 
@@ -12,14 +13,16 @@ namespace benchfloor {
 constexpr std::size_t kCodeBytes = 8;
 constexpr std::size_t kNameBytes = 21;
 
-// What a scan found: the index of the matching record, or one of these.
+// What a scan found: the matching record, or one of these.
 constexpr long kNotFound = -1;        // no record matched (resolveEntry: the id is not current)
 constexpr long kCurrentId = -2;       // resolveEntry: no entry matched, the id is the current one
 constexpr long kListUnreadable = -3;  // the open, or a next, failed
 
 // The first record whose field at keyOffset equals `code` and whose
-// scopeCode equals `scope`.
-long findCodeScan(const unsigned char *scope, const unsigned char *code, std::size_t keyOffset);
+// scopeCode equals `scope`; its field at resultOffset is copied to `result`
+// (8 bytes and a zero) when `result` is not null.
+long findCodeScan(const unsigned char *scope, const unsigned char *code, std::size_t keyOffset,
+                  std::size_t resultOffset, char *result);
 
 // The codes of a scope, each 8 bytes and a terminating zero, in list order.
 // Owns its storage.
@@ -43,9 +46,22 @@ private:
 // count or kListUnreadable.
 long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTable *table);
 
+// What resolveEntry answers from: the entry's name text (up to 255 bytes and
+// a zero; empty for a kind-6 entry) and its entryId (8 bytes and a zero).
+struct EntryFound {
+    char nameText[256];
+    char entryId[kCodeBytes + 1];
+};
+
 // The entry a name key (21 bytes) and an id key (8 bytes) designate, by the
-// same rules as the library, ending with GetCurrentId when nothing matched.
-long resolveEntryScan(const unsigned char *name, const unsigned char *id);
+// same rules as the library and its identifier prefilter, ending with
+// GetCurrentId when nothing matched.
+long resolveEntryScan(const unsigned char *name, const unsigned char *id, EntryFound *found);
+
+// The client alone: open the list, fetch every record, close it; nothing is
+// compared. Answers the count, or kListUnreadable.
+long walkMappingList();
+long walkEntryList(bool askCurrentId);  // then GetCurrentId, as a resolveEntry miss does
 
 }  // namespace benchfloor
 

@@ -36,7 +36,7 @@ extern "C" __attribute__((noinline)) bool measuredLibraryLookupScan(const Keys &
 }
 
 extern "C" __attribute__((noinline)) long measuredFloorLookupScan(const Keys &keys) {
-    return benchfloor::findCodeScan(keys.scope.bytes, keys.code.bytes, kSecondCodeOffset);
+    return benchfloor::findCodeScan(keys.scope.bytes, keys.code.bytes, kSecondCodeOffset, kFirstCodeOffset, nullptr);
 }
 
 extern "C" __attribute__((noinline)) ResolveOutcome measuredLibraryEntryScan(const Keys &keys) {
@@ -46,7 +46,7 @@ extern "C" __attribute__((noinline)) ResolveOutcome measuredLibraryEntryScan(con
 }
 
 extern "C" __attribute__((noinline)) long measuredFloorEntryScan(const Keys &keys) {
-    return benchfloor::resolveEntryScan(keys.name.bytes, keys.id.bytes);
+    return benchfloor::resolveEntryScan(keys.name.bytes, keys.id.bytes, nullptr);
 }
 
 long mappingCount() {
@@ -83,9 +83,9 @@ int main() {
     CodeField found;
     EntryAnswer answer;
     findFirstCode(keys.scope, keys.code, &found);
-    benchfloor::findCodeScan(keys.scope.bytes, keys.code.bytes, kSecondCodeOffset);
+    benchfloor::findCodeScan(keys.scope.bytes, keys.code.bytes, kSecondCodeOffset, kFirstCodeOffset, nullptr);
     resolveEntry(keys.name, keys.id, &answer);
-    benchfloor::resolveEntryScan(keys.name.bytes, keys.id.bytes);
+    benchfloor::resolveEntryScan(keys.name.bytes, keys.id.bytes, nullptr);
 
     const bool allMissed = !measuredLibraryLookupScan(keys) &&
                            measuredFloorLookupScan(keys) == benchfloor::kNotFound &&

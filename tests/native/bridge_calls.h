@@ -1,6 +1,6 @@
 // The five exported functions behind one call shape, so that a table can run
-// every method: the receiving class is never used and is passed as null; a
-// method of one argument ignores the second.
+// every method: each receives the test environment's DirectoryBridge class,
+// as a VM passes it; a method of one argument ignores the second.
 #ifndef DIRBRIDGE_TESTS_BRIDGE_CALLS_H
 #define DIRBRIDGE_TESTS_BRIDGE_CALLS_H
 
@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "org_dirbridge_DirectoryBridge.h"
+#include "test_jni_env.h"
 
 namespace bridge {
 
@@ -24,19 +25,19 @@ struct Method {
 };
 
 inline jobject callFindFirstCode(JNIEnv *env, jstring scope, jstring secondCode) {
-    return Java_org_dirbridge_DirectoryBridge_findFirstCode(env, nullptr, scope, secondCode);
+    return Java_org_dirbridge_DirectoryBridge_findFirstCode(env, testjni::bridgeClassOf(env), scope, secondCode);
 }
 inline jobject callFindSecondCode(JNIEnv *env, jstring scope, jstring firstCode) {
-    return Java_org_dirbridge_DirectoryBridge_findSecondCode(env, nullptr, scope, firstCode);
+    return Java_org_dirbridge_DirectoryBridge_findSecondCode(env, testjni::bridgeClassOf(env), scope, firstCode);
 }
 inline jobject callListFirstCodes(JNIEnv *env, jstring scope, jstring) {
-    return Java_org_dirbridge_DirectoryBridge_listFirstCodes(env, nullptr, scope);
+    return Java_org_dirbridge_DirectoryBridge_listFirstCodes(env, testjni::bridgeClassOf(env), scope);
 }
 inline jobject callListSecondCodes(JNIEnv *env, jstring scope, jstring) {
-    return Java_org_dirbridge_DirectoryBridge_listSecondCodes(env, nullptr, scope);
+    return Java_org_dirbridge_DirectoryBridge_listSecondCodes(env, testjni::bridgeClassOf(env), scope);
 }
 inline jobject callResolveEntry(JNIEnv *env, jstring name, jstring id) {
-    return Java_org_dirbridge_DirectoryBridge_resolveEntry(env, nullptr, name, id);
+    return Java_org_dirbridge_DirectoryBridge_resolveEntry(env, testjni::bridgeClassOf(env), name, id);
 }
 
 constexpr Method kMethods[] = {

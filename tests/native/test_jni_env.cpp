@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "java_results.h"  // the contract of the listings' string helper
 #include "java_text.h"
 
 namespace testjni {
@@ -17,7 +18,9 @@ const char *serviceName(Service service) {
         case Service::ArgumentBytes: return "GetStringUTFChars";
         case Service::NewString: return "NewStringUTF/NewString";
         case Service::NewArray: return "NewObjectArray";
-        case Service::ClassLookup: return "GetObjectClass/FindClass";
+        case Service::ClassLookup: return "GetObjectClass/FindClass/GetStaticMethodID";
+        case Service::ArrayAccess: return "GetPrimitiveArrayCritical";
+        case Service::JavaCall: return "CallStaticObjectMethodA";
     }
     return "?";
 }
@@ -78,11 +81,13 @@ JavaValue nullValue() { return JavaValue(); }
 namespace {
 
 struct Object {
-    enum Kind { String, Class, Array } kind;
-    std::u16string text;                 // String
+    enum Kind { String, Class, Array, CharArray } kind;
+    std::u16string text;                 // String; CharArray: its chars
     std::string className;               // Class: the class it stands for; Array: its element class
     std::vector<const Object *> elements;  // Array
 };
+
+constexpr const char kBridgeClass[] = "org/dirbridge/DirectoryBridge";
 
 struct Ref {
     const Object *object;
@@ -107,9 +112,12 @@ struct TestEnv::State {
     std::deque<Ref> refs;
     std::set<const void *> knownRefs;
     std::map<const char *, std::pair<const Object *, std::unique_ptr<char[]>>> heldChars;
-    int failAt[4] = {0, 0, 0, 0};
+    int failAt[kServiceCount] = {};
     bool failureLeavesException = false;
-    int callCount[4] = {0, 0, 0, 0};
+    int callCount[kServiceCount] = {};
+    jobject bridgeClass = nullptr;
+    const Object *heldCritical = nullptr;  // the array GetPrimitiveArrayCritical holds
+    int codeStringsMethod = 0;             // the address is the method's ID
     bool injected = false;
     std::string pending;
     std::vector<std::string> violations;
@@ -122,6 +130,9 @@ struct TestEnv::State {
     void enter(const char *name, CallKind kind) {
         log += log.empty() ? name : std::string(" ") + name;
         const bool exceptionSafe = kind == CallKind::Release || kind == CallKind::ExceptionQuery;
+        if (heldCritical && std::strcmp(name, "ReleasePrimitiveArrayCritical") != 0) {
+            violate(std::string(name) + " called while an array is held critical");
+        }
         if (!pending.empty() && !exceptionSafe) violate(std::string(name) + " called with an exception pending");
         if (injected && !exceptionSafe && kind != CallKind::Raise) {
             violate(std::string(name) + " called after a failed JNI call");
@@ -266,6 +277,78 @@ void JNICALL setObjectArrayElement(JNIEnv *env, jobjectArray arrayRef, jsize ind
     const_cast<Object *>(array)->elements[static_cast<std::size_t>(index)] = element;
 }
 
+jmethodID JNICALL getStaticMethodID(JNIEnv *env, jclass type, const char *name, const char *signature) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("GetStaticMethodID", CallKind::Other);
+    const Object *owner = state.objectOf(type, Object::Class, "GetStaticMethodID");
+    if (state.fails(Service::ClassLookup) || !owner) return nullptr;
+    if (owner->className != kBridgeClass || std::strcmp(name, dirbridge::kCodeStringsMethod) != 0 ||
+        std::strcmp(signature, dirbridge::kCodeStringsSignature) != 0) {
+        state.violate(std::string("GetStaticMethodID: no method ") + name + signature + " in " + owner->className);
+        return nullptr;
+    }
+    return reinterpret_cast<jmethodID>(&state.codeStringsMethod);
+}
+
+jcharArray JNICALL newCharArray(JNIEnv *env, jsize length) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("NewCharArray", CallKind::Other);
+    if (state.fails(Service::NewArray)) return nullptr;
+    if (length < 0) state.violate("NewCharArray: a negative length");
+    Object array{Object::CharArray, std::u16string(length > 0 ? static_cast<std::size_t>(length) : 0, u'\0'), {}, {}};
+    return static_cast<jcharArray>(state.newObject(std::move(array)));
+}
+
+void *JNICALL getPrimitiveArrayCritical(JNIEnv *env, jarray arrayRef, jboolean *isCopy) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("GetPrimitiveArrayCritical", CallKind::Other);
+    const Object *array = state.objectOf(arrayRef, Object::CharArray, "GetPrimitiveArrayCritical");
+    if (state.fails(Service::ArrayAccess) || !array) return nullptr;
+    if (isCopy) *isCopy = JNI_FALSE;
+    state.heldCritical = array;
+    return const_cast<char16_t *>(array->text.data());
+}
+
+void JNICALL releasePrimitiveArrayCritical(JNIEnv *env, jarray arrayRef, void *elements, jint mode) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("ReleasePrimitiveArrayCritical", CallKind::Release);
+    const Object *array = state.objectOf(arrayRef, Object::CharArray, "ReleasePrimitiveArrayCritical");
+    if (!array || array != state.heldCritical || elements != array->text.data() || mode != 0) {
+        state.violate("ReleasePrimitiveArrayCritical: not the array held, or not written back");
+    }
+    state.heldCritical = nullptr;
+}
+
+// DirectoryBridge.codeStrings: a String[] of `count` strings, each from one
+// slot of the char table: its length, then its chars.
+jobject JNICALL callStaticObjectMethodA(JNIEnv *env, jclass type, jmethodID method, const jvalue *arguments) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("CallStaticObjectMethodA", CallKind::Other);
+    const Object *owner = state.objectOf(type, Object::Class, "CallStaticObjectMethodA class");
+    if (reinterpret_cast<int *>(method) != &state.codeStringsMethod) {
+        state.violate("CallStaticObjectMethodA: not a method ID this environment handed out");
+        return nullptr;
+    }
+    const Object *table = state.objectOf(arguments[0].l, Object::CharArray, "codeStrings table");
+    if (state.fails(Service::JavaCall) || !owner || !table) return nullptr;
+    const jint count = arguments[1].i;
+    if (count < 0 || static_cast<std::size_t>(count) * dirbridge::kCodeSlotUnits > table->text.size()) {
+        state.violate("codeStrings: a count beyond the table");
+        return nullptr;
+    }
+    Object array{Object::Array, {}, "java/lang/String", {}};
+    for (jint index = 0; index < count; ++index) {
+        const std::u16string slot = table->text.substr(index * dirbridge::kCodeSlotUnits, dirbridge::kCodeSlotUnits);
+        if (slot[0] >= dirbridge::kCodeSlotUnits) {
+            state.violate("codeStrings: a length beyond its slot");
+            return nullptr;
+        }
+        state.objects.push_back(Object{Object::String, slot.substr(1, slot[0]), {}, {}});
+        array.elements.push_back(&state.objects.back());
+    }
+    return state.newObject(std::move(array));
+}
+
 void JNICALL deleteLocalRef(JNIEnv *env, jobject ref) {
     TestEnv::State &state = stateOf(env);
     state.enter("DeleteLocalRef", CallKind::Release);
@@ -331,6 +414,11 @@ JNINativeInterface_ makeTable() {
     table.NewObjectArray = newObjectArray;
     table.SetObjectArrayElement = setObjectArrayElement;
     table.DeleteLocalRef = deleteLocalRef;
+    table.GetStaticMethodID = getStaticMethodID;
+    table.NewCharArray = newCharArray;
+    table.GetPrimitiveArrayCritical = getPrimitiveArrayCritical;
+    table.ReleasePrimitiveArrayCritical = releasePrimitiveArrayCritical;
+    table.CallStaticObjectMethodA = callStaticObjectMethodA;
     table.ExceptionCheck = exceptionCheck;
     table.ThrowNew = throwNew;
     return table;
@@ -343,11 +431,17 @@ const JNINativeInterface_ kTable = makeTable();
 TestEnv::TestEnv() : state_(new State) {
     state_->holder.env.functions = &kTable;
     state_->holder.state = state_.get();
+    state_->objects.push_back(Object{Object::Class, {}, kBridgeClass, {}});
+    state_->bridgeClass = state_->newRef(state_->objects.back(), true);
 }
 
 TestEnv::~TestEnv() = default;
 
 JNIEnv *TestEnv::env() { return &state_->holder.env; }
+
+jclass TestEnv::bridgeClass() { return static_cast<jclass>(state_->bridgeClass); }
+
+jclass bridgeClassOf(JNIEnv *env) { return static_cast<jclass>(stateOf(env).bridgeClass); }
 
 jstring TestEnv::argument(const std::u16string &text) {
     state_->objects.push_back(Object{Object::String, text, {}, {}});

@@ -18,10 +18,13 @@ enum class Service {
     ArgumentBytes,  // GetStringUTFChars
     NewString,      // NewStringUTF, NewString
     NewArray,       // NewObjectArray
-    ClassLookup,    // GetObjectClass, FindClass
+    ClassLookup,    // GetObjectClass, FindClass, GetStaticMethodID
+    ArrayAccess,    // GetPrimitiveArrayCritical
+    JavaCall,       // CallStaticObjectMethodA: the Java helper throws
 };
 constexpr Service kServices[] = {Service::ArgumentBytes, Service::NewString, Service::NewArray,
-                                 Service::ClassLookup};
+                                 Service::ClassLookup,   Service::ArrayAccess, Service::JavaCall};
+constexpr int kServiceCount = sizeof kServices / sizeof kServices[0];
 const char *serviceName(Service service);
 
 // A Java value as the test sees it.
@@ -40,6 +43,9 @@ JavaValue stringOf(const std::string &recordBytes);
 JavaValue stringArrayOf(const std::vector<std::string> &recordBytes);
 JavaValue nullValue();
 
+// The class reference of the TestEnv that `env` belongs to (bridgeClass).
+jclass bridgeClassOf(JNIEnv *env);
+
 class TestEnv {
 public:
     TestEnv();
@@ -48,6 +54,11 @@ public:
     TestEnv &operator=(const TestEnv &) = delete;
 
     JNIEnv *env();
+
+    // The class whose native methods the library exports, as the VM passes it
+    // to each: a reference the caller owns. Its one Java method the library
+    // may call, the listings' string helper, answers as DirectoryBridge.java's.
+    jclass bridgeClass();
 
     // A string argument of a Java method: a reference the caller owns.
     jstring argument(const std::u16string &text);
@@ -62,7 +73,8 @@ public:
     int calls(Service service) const;
     bool failureInjected() const;
     // Every broken JNI rule, in order: a call after a failure other than a
-    // release, a bad or dead reference, bytes NewStringUTF would misread...
+    // release, a bad or dead reference, bytes NewStringUTF would misread, a
+    // JNI call while an array is held critical...
     const std::vector<std::string> &violations() const;
     int liveLocalRefs() const;  // made by the library and not deleted
     int peakLocalRefs() const;

@@ -154,14 +154,18 @@ TEST(VmFailures, EveryFailedVmCallAnswersNullAfterReleasingEverything) {
             }
         }
     }
-    // Lookups make strings; listings and entry resolution also arrays.
+    // Lookups make strings; entry resolution also an array; listings hand a
+    // char table to the Java helper that makes their strings.
     const std::set<Service> strings = {Service::ArgumentBytes, Service::NewString};
-    const std::set<Service> all(std::begin(testjni::kServices), std::end(testjni::kServices));
+    const std::set<Service> answer = {Service::ArgumentBytes, Service::NewString, Service::NewArray,
+                                      Service::ClassLookup};
+    const std::set<Service> listing = {Service::ArgumentBytes, Service::NewArray, Service::ClassLookup,
+                                       Service::ArrayAccess, Service::JavaCall};
     EXPECT_EQ(failedServices["findFirstCode"], strings);
     EXPECT_EQ(failedServices["findSecondCode"], strings);
-    EXPECT_EQ(failedServices["listFirstCodes"], all);
-    EXPECT_EQ(failedServices["listSecondCodes"], all);
-    EXPECT_EQ(failedServices["resolveEntry"], all);
+    EXPECT_EQ(failedServices["listFirstCodes"], listing);
+    EXPECT_EQ(failedServices["listSecondCodes"], listing);
+    EXPECT_EQ(failedServices["resolveEntry"], answer);
 }
 
 }  // namespace

@@ -16,18 +16,22 @@
 #include <vector>
 
 #include "directory_client.h"
+#include "java_results.h"  // the contract of the listings' string helper
 
 namespace {
 
-// A Java object: a string (its modified UTF-8) or an array of objects.
+// A Java object: a string (its modified UTF-8), an array of objects or a char[].
 struct FakeObject {
     std::string utf;
     std::vector<jobject> elements;
+    std::vector<jchar> chars;
 };
 
 struct FakeVm {
     std::deque<FakeObject> objects;  // every object lives as long as the VM
     FakeObject stringClass;
+    FakeObject bridgeClass;
+    int codeStringsMethod = 0;  // its address is the method's ID
     int heldUtfChars = 0;  // GetStringUTFChars not yet released
     int thrown = 0;
 };
@@ -67,10 +71,16 @@ const char *JNICALL getStringUtfChars(JNIEnv *, jstring string, jboolean *) {
 
 void JNICALL releaseStringUtfChars(JNIEnv *, jstring, const char *) { --vm.heldUtfChars; }
 
-jstring JNICALL newStringUtf(JNIEnv *, const char *utf) { return static_cast<jstring>(newObject({utf, {}})); }
+jobject newStringObject(std::string utf) {
+    FakeObject string;
+    string.utf = std::move(utf);
+    return newObject(std::move(string));
+}
+
+jstring JNICALL newStringUtf(JNIEnv *, const char *utf) { return static_cast<jstring>(newStringObject(utf)); }
 
 jstring JNICALL newString(JNIEnv *, const jchar *units, jsize length) {
-    return static_cast<jstring>(newObject({modifiedUtf8(units, length), {}}));
+    return static_cast<jstring>(newStringObject(modifiedUtf8(units, length)));
 }
 
 jclass JNICALL stringClass(JNIEnv *, jobject) { return reinterpret_cast<jclass>(&vm.stringClass); }
@@ -78,7 +88,34 @@ jclass JNICALL stringClass(JNIEnv *, jobject) { return reinterpret_cast<jclass>(
 jclass JNICALL findClass(JNIEnv *, const char *) { return reinterpret_cast<jclass>(&vm.stringClass); }
 
 jobjectArray JNICALL newObjectArray(JNIEnv *, jsize length, jclass, jobject initial) {
-    return static_cast<jobjectArray>(newObject({"", std::vector<jobject>(static_cast<std::size_t>(length), initial)}));
+    FakeObject array;
+    array.elements.assign(static_cast<std::size_t>(length), initial);
+    return static_cast<jobjectArray>(newObject(std::move(array)));
+}
+
+jmethodID JNICALL getStaticMethodId(JNIEnv *, jclass, const char *, const char *) {
+    return reinterpret_cast<jmethodID>(&vm.codeStringsMethod);
+}
+
+jcharArray JNICALL newCharArray(JNIEnv *, jsize length) {
+    FakeObject array;
+    array.chars.assign(static_cast<std::size_t>(length), 0);
+    return static_cast<jcharArray>(newObject(std::move(array)));
+}
+
+void *JNICALL getPrimitiveArrayCritical(JNIEnv *, jarray array, jboolean *) { return objectOf(array).chars.data(); }
+
+void JNICALL releasePrimitiveArrayCritical(JNIEnv *, jarray, void *, jint) {}
+
+// DirectoryBridge.codeStrings: one string from each slot of the char table.
+jobject JNICALL callStaticObjectMethodA(JNIEnv *, jclass, jmethodID, const jvalue *arguments) {
+    const std::vector<jchar> &table = objectOf(arguments[0].l).chars;
+    FakeObject array;
+    for (jint index = 0; index < arguments[1].i; ++index) {
+        const jchar *slot = table.data() + index * dirbridge::kCodeSlotUnits;
+        array.elements.push_back(newStringObject(modifiedUtf8(slot + 1, slot[0])));
+    }
+    return newObject(std::move(array));
 }
 
 void JNICALL setObjectArrayElement(JNIEnv *, jobjectArray array, jsize index, jobject element) {
@@ -106,6 +143,11 @@ JNINativeInterface_ vmFunctions() {
     functions.NewObjectArray = newObjectArray;
     functions.SetObjectArrayElement = setObjectArrayElement;
     functions.DeleteLocalRef = deleteLocalRef;
+    functions.GetStaticMethodID = getStaticMethodId;
+    functions.NewCharArray = newCharArray;
+    functions.GetPrimitiveArrayCritical = getPrimitiveArrayCritical;
+    functions.ReleasePrimitiveArrayCritical = releasePrimitiveArrayCritical;
+    functions.CallStaticObjectMethodA = callStaticObjectMethodA;
     functions.ExceptionCheck = exceptionCheck;
     functions.ThrowNew = throwNew;
     return functions;
@@ -163,7 +205,9 @@ protected:
         return exported<Method>(bridge, (std::string("Java_org_dirbridge_DirectoryBridge_") + name).c_str());
     }
 
-    jstring string(const char *text) { return static_cast<jstring>(newObject({text, {}})); }
+    jstring string(const char *text) { return static_cast<jstring>(newStringObject(text)); }
+
+    static jclass bridgeClass() { return reinterpret_cast<jclass>(&vm.bridgeClass); }
 
     // The answer as the texts of its strings, {"null"} for a null array.
     static std::vector<std::string> texts(jobject answer, bool isArray) {
@@ -203,6 +247,7 @@ TEST_F(DllBinding, EveryMethodAnswersThroughTheClientDll) {
         {"listFirstCodes", {"S1"}, {"A3      ", "A4      "}},
         {"listSecondCodes", {"S1"}, {"B7      ", "B8      "}},
         {"listSecondCodes", {"S9"}, {"null"}},
+        {"listFirstCodes", {"S2"}, {"A\xC3\xA9"}},
         {"resolveEntry", {"SMITH", "E0000001"}, {"SMITH, JOHN          ", "E0000001"}},
         {"resolveEntry", {"", "K0000003"}, {"?", "E0000003"}},
         {"resolveEntry", {"NOBODY", "U0000001"}, {"?", "?"}},
@@ -212,13 +257,13 @@ TEST_F(DllBinding, EveryMethodAnswersThroughTheClientDll) {
         const std::string name = query.method;
         std::vector<std::string> answer;
         if (name.rfind("find", 0) == 0) {
-            const jstring result = method<Lookup>(query.method)(&env, nullptr, string(query.arguments[0]),
+            const jstring result = method<Lookup>(query.method)(&env, bridgeClass(), string(query.arguments[0]),
                                                                 string(query.arguments[1]));
             answer = texts(result, false);
         } else if (name.rfind("list", 0) == 0) {
-            answer = texts(method<Listing>(query.method)(&env, nullptr, string(query.arguments[0])), true);
+            answer = texts(method<Listing>(query.method)(&env, bridgeClass(), string(query.arguments[0])), true);
         } else {
-            answer = texts(method<Resolve>(query.method)(&env, nullptr, string(query.arguments[0]),
+            answer = texts(method<Resolve>(query.method)(&env, bridgeClass(), string(query.arguments[0]),
                                                          string(query.arguments[1])),
                            true);
         }

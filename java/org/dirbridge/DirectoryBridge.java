@@ -126,6 +126,21 @@ public final class DirectoryBridge {
     public static native String[] listFirstCodes(String scope);
 
     /**
+     * The strings of a listing, made for the native listings: in Java they
+     * take a fraction of the time that one JNI call per string takes.
+     * {@code table} holds {@code count} slots of {@code CODE_WIDTH + 1} chars,
+     * each the length of a code's text in chars, then its chars.
+     */
+    private static String[] codeStrings(char[] table, int count) {
+        String[] strings = new String[count];
+        int slot = 0;
+        for (int index = 0; index < count; index++, slot += CODE_WIDTH + 1) {
+            strings[index] = new String(table, slot + 1, table[slot]);
+        }
+        return strings;
+    }
+
+    /**
      * Resolves a name and an identifier to a directory entry.
      *
      * <p>An entry matches when the name equals its override name, or its

@@ -37,6 +37,41 @@ class ListingTest {
         assertEquals(String[].class, DirectoryBridge.listFirstCodes("S2").getClass());
     }
 
+    /**
+     * Codes of every byte form: listings make their strings in another way
+     * than lookups do, and must give the same strings, character for character.
+     */
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void givesTheStringsTheLookupsGiveForEveryFormOfBytes(ClientStyle style) {
+        String[] codes = {
+            hex("41 42 43 44 45 46 47 48"),  // ASCII, the whole width
+            hex("41 42"),                    // ends early at a zero byte
+            hex("43 61 66 C3 A9 20 20 20"),  // two-byte form
+            hex("E2 82 AC 41 20 20 20 20"),  // three-byte form
+            hex("ED A0 BD ED B8 80 20 20"),  // a surrogate pair, six bytes
+            hex("C0 80 41 20 20 20 20 20"),  // U+0000 as the VM writes it
+            hex("F0 9F 98 80 20 20 20 20"),  // standard UTF-8 of U+1F600: not modified UTF-8
+            hex("41 E2 82 20 20 20 20 20"),  // cut inside a character
+            hex("C1 81 FF 80 20 20 20 20"),  // overlong and stray bytes
+            hex("41 42 43 44 45 46 47 E2"),  // cut at the width
+        };
+        String[] records = new String[codes.length];
+        for (int index = 0; index < codes.length; index++) {
+            records[index] = mapping(codes[index], "B" + index, "S1");
+        }
+        DirectoryFile.writeMappings(style, records);
+        String[] listed = DirectoryBridge.listFirstCodes("S1");
+        assertEquals(codes.length, listed.length);
+        for (int index = 0; index < codes.length; index++) {
+            assertEquals(DirectoryBridge.findFirstCode("S1", "B" + index), listed[index], "code " + index);
+        }
+        assertEquals("Caf\u00e9   ", listed[2]);
+        assertEquals("\u20acA    ", listed[3]);
+        assertEquals("\ud83d\ude00  ", listed[4]);
+        assertEquals("\u0000A     ", listed[5]);
+    }
+
     @ParameterizedTest
     @EnumSource(ClientStyle.class)
     void answersNullRatherThanAnEmptyArray(ClientStyle style) {

@@ -1,22 +1,20 @@
 package org.dirbridge.bench;
 
-import static org.dirbridge.bench.GeneratedDirectory.CODE_WIDTH;
 import static org.dirbridge.bench.GeneratedDirectory.DEFAULT_TEXT;
 import static org.dirbridge.bench.GeneratedDirectory.MISSING_CODE;
 import static org.dirbridge.bench.GeneratedDirectory.MISSING_ID;
 import static org.dirbridge.bench.GeneratedDirectory.MISSING_NAME;
-import static org.dirbridge.bench.GeneratedDirectory.NAME_WIDTH;
 import static org.dirbridge.bench.GeneratedDirectory.NO_MATCH_TEXT;
 import static org.dirbridge.bench.GeneratedDirectory.SCOPE;
-import static org.dirbridge.bench.Workload.JAVA_FLOOR;
+import static org.dirbridge.bench.Workload.CLIENT;
+import static org.dirbridge.bench.Workload.FLOOR;
 import static org.dirbridge.bench.Workload.JNA;
+import static org.dirbridge.bench.Workload.JNI_WORK;
 import static org.dirbridge.bench.Workload.LIBRARY;
-import static org.dirbridge.bench.Workload.SCAN_FLOOR;
+import static org.dirbridge.bench.Workload.PLAIN_JNI;
 import static org.dirbridge.bench.Workload.eachCall;
 
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
@@ -25,163 +23,286 @@ import java.util.List;
 import java.util.Objects;
 import java.util.function.BinaryOperator;
 import java.util.function.Function;
+import java.util.function.Supplier;
 import org.dirbridge.DirectoryBridge;
 
 /**
  * The benchmark: every query of {@link DirectoryBridge} on generated lists
- * of several sizes, against the native floor and a JNA peer, in one VM.
- * Prints the table; writes it and the plot's data to the output folder.
+ * of several sizes, against the native floor, the plain JNI way of making a
+ * listing, the client alone and a JNA peer, in the VM it runs in; then
+ * calls per second from several threads at once. Writes the samples to the
+ * output folder; {@code --report} makes the table and the plot's data from
+ * the folders of one or more VMs.
  *
  * <pre>
- * Bench [--quick] --out DIR      measure (DIRECTORY_CLIENT_DATA names the live directory file)
- * Bench --directory RECORDS FILE write one generated directory file
+ * Bench [--quick] [--no-jna] --out DIR   measure (DIRECTORY_CLIENT_DATA names the live directory file)
+ * Bench [--quick] --fixed-cost --out DIR the library over a client of empty lists (dirbridge.library names it)
+ * Bench --report OUT DIR...              the table of the runs in DIR... (the first one plotted)
+ * Bench --directory RECORDS FILE         write one plain generated directory file
  * </pre>
  */
 public final class Bench {
 
-    private static final int FIRST_CODE_OFFSET = 0;
-    private static final int SECOND_CODE_OFFSET = 8;
+    private static final int[] THREADS = {1, 2, 4, 8, 16};
 
-    private Bench() {
+    private final boolean withJna;
+    private final List<Workload> workloads = new ArrayList<>();
+    private final List<Throughput> throughputs = new ArrayList<>();
+
+    private Bench(boolean withJna) {
+        this.withJna = withJna;
     }
 
-    public static void main(String[] args) throws IOException {
-        if (args.length == 3 && args[0].equals("--directory")) {
-            GeneratedDirectory.install(Integer.parseInt(args[1]), Paths.get(args[2]));
+    public static void main(String[] args) throws IOException, InterruptedException {
+        List<String> arguments = new ArrayList<>(Arrays.asList(args));
+        if (arguments.size() == 3 && arguments.get(0).equals("--directory")) {
+            new GeneratedDirectory(Integer.parseInt(arguments.get(1)), false).install(Paths.get(arguments.get(2)));
             return;
         }
-        boolean quick = args.length == 3 && args[0].equals("--quick") && args[1].equals("--out");
-        if (!quick && !(args.length == 2 && args[0].equals("--out"))) {
-            System.err.println("usage: Bench [--quick] --out DIR | Bench --directory RECORDS FILE");
+        if (arguments.size() >= 3 && arguments.get(0).equals("--report")) {
+            List<Path> lanes = new ArrayList<>();
+            for (String folder : arguments.subList(2, arguments.size())) {
+                lanes.add(Paths.get(folder));
+            }
+            Report.write(Paths.get(arguments.get(1)), lanes);
+            return;
+        }
+        boolean quick = arguments.remove("--quick");
+        boolean withJna = !arguments.remove("--no-jna");
+        boolean fixedCost = arguments.remove("--fixed-cost");
+        if (!(arguments.size() == 2 && arguments.get(0).equals("--out"))) {
+            System.err.println("usage: Bench [--quick] [--no-jna] --out DIR | Bench [--quick] --fixed-cost --out DIR"
+                    + " | Bench --report OUT DIR... | Bench --directory RECORDS FILE");
             System.exit(2);
         }
-        Path out = Paths.get(args[args.length - 1]);
+        Path out = Paths.get(arguments.get(1));
+        if (fixedCost) {
+            List<Workload> fixed = fixedCostWorkloads();
+            for (Workload workload : fixed) {
+                System.err.printf("measuring the fixed cost of %s%n", workload.query);
+                workload.measure(timing(quick));
+            }
+            Report.writeFixedCost(out, fixed);
+            return;
+        }
         String live = System.getenv("DIRECTORY_CLIENT_DATA");
         if (live == null || live.isEmpty()) {
             System.err.println("Bench: DIRECTORY_CLIENT_DATA must name the directory file to generate");
             System.exit(2);
         }
-        int[] sizes = quick ? new int[] {0, 100} : new int[] {0, 100, 10_000, 65_535};
-        Workload.Timing timing = quick
-                ? new Workload.Timing(5, 200_000, 5_000_000)
-                : new Workload.Timing(61, 4_000_000, 150_000_000);
-
-        List<Workload> measured = new ArrayList<>();
+        Bench bench = new Bench(withJna);
         try {
-            for (int records : sizes) {
-                GeneratedDirectory.install(records, Paths.get(live));
-                for (Workload workload : workloads(records)) {
-                    System.err.printf("measuring %s on %d records%n", workload.query, workload.records);
-                    workload.measure(timing);
-                    measured.add(workload);
-                }
-            }
+            bench.run(quick, Paths.get(live));
         } catch (IllegalStateException wrongAnswer) {
             System.err.println("Bench: " + wrongAnswer.getMessage());
             System.exit(1);
         }
-
-        Report report = new Report(measured, timing);
-        String table = report.markdown();
-        System.out.print(table);
-        Files.createDirectories(out);
-        Files.write(out.resolve("table.md"), table.getBytes(StandardCharsets.UTF_8));
-        report.writePlotData(out);
+        Report.writeLane(out, bench.workloads, bench.throughputs);
+        Report.write(out, List.of(out));
     }
 
-    /** The workloads of one list size, in the order of the table. */
-    static List<Workload> workloads(int records) {
-        List<Workload> workloads = new ArrayList<>();
-        int last = records - 1;
+    private static Workload.Timing timing(boolean quick) {
+        return quick ? new Workload.Timing(5, 200_000, 5_000_000) : new Workload.Timing(41, 2_000_000, 100_000_000);
+    }
+
+    /**
+     * The library over a client of empty lists whose operations cost next to
+     * nothing, against the JNI work alone: what each method costs of its own.
+     */
+    private static List<Workload> fixedCostWorkloads() {
+        List<Workload> list = new ArrayList<>();
         for (boolean first : new boolean[] {true, false}) {
-            String method = first ? "findFirstCode" : "findSecondCode";
-            workloads.add(lookup(method + " miss", records, first, MISSING_CODE, DEFAULT_TEXT, NativeFloor.NOT_FOUND));
+            String query = first ? "findFirstCode" : "findSecondCode";
+            BinaryOperator<String> library = first ? DirectoryBridge::findFirstCode : DirectoryBridge::findSecondCode;
+            list.add(new Workload(query, 0, () -> expect(query, LIBRARY, DEFAULT_TEXT, library.apply(SCOPE, MISSING_CODE)))
+                    .with(LIBRARY, eachCall(() -> library.apply(SCOPE, MISSING_CODE)))
+                    .with(JNI_WORK, eachCall(() -> NativeFloor.lookupJniWork(SCOPE, MISSING_CODE))));
+        }
+        for (boolean first : new boolean[] {true, false}) {
+            String query = first ? "listFirstCodes" : "listSecondCodes";
+            Function<String, String[]> library = first ? DirectoryBridge::listFirstCodes : DirectoryBridge::listSecondCodes;
+            list.add(new Workload(query, 0, () -> expect(query, LIBRARY, null, library.apply(SCOPE)))
+                    .with(LIBRARY, eachCall(() -> library.apply(SCOPE)))
+                    .with(JNI_WORK, eachCall(() -> NativeFloor.listingJniWork(SCOPE))));
+        }
+        String[] noMatch = {NO_MATCH_TEXT, NO_MATCH_TEXT};
+        list.add(new Workload("resolveEntry", 0,
+                () -> expect("resolveEntry", LIBRARY, noMatch, DirectoryBridge.resolveEntry(MISSING_NAME, MISSING_ID)))
+                .with(LIBRARY, eachCall(() -> DirectoryBridge.resolveEntry(MISSING_NAME, MISSING_ID)))
+                .with(JNI_WORK, eachCall(() -> NativeFloor.resolveJniWork(MISSING_NAME, MISSING_ID))));
+        return list;
+    }
+
+    private void run(boolean quick, Path live) throws IOException, InterruptedException {
+        int[] sizes = quick ? new int[] {0, 100} : new int[] {0, 100, 10_000, 65_535};
+        Workload.Timing timing = timing(quick);
+        int[] threadCounts = quick ? new int[] {1, 2} : THREADS;
+        int throughputRounds = quick ? 1 : 5;
+        long throughputNanos = quick ? 20_000_000 : 200_000_000;
+        for (int records : sizes) {
+            GeneratedDirectory plain = new GeneratedDirectory(records, false);
+            plain.install(live);
+            measure(plainWorkloads(plain), timing);
+            List<Throughput> concurrent = new ArrayList<>();
+            if (records == 100 || records == 10_000) {
+                concurrent.add(new Throughput("findFirstCode miss", records, threadCounts,
+                        () -> DirectoryBridge.findFirstCode(SCOPE, MISSING_CODE)));
+            }
+            if (records == 10_000 || (quick && records == 100)) {
+                concurrent.add(new Throughput("client alone: mapping list walk", records, threadCounts,
+                        NativeFloor::walkMappingList));
+                String[] arguments = plain.entryArguments(records / 2);
+                concurrent.add(new Throughput("resolveEntry hit middle", records, threadCounts,
+                        () -> DirectoryBridge.resolveEntry(arguments[0], arguments[1])));
+                concurrent.add(new Throughput("listFirstCodes, every record", records, threadCounts,
+                        () -> DirectoryBridge.listFirstCodes(SCOPE)));
+            }
+            for (Throughput throughput : concurrent) {
+                System.err.printf("measuring %s on %d records from %s threads%n", throughput.query, records,
+                        Arrays.toString(threadCounts));
+                throughput.measure(throughputRounds, throughputNanos);
+                throughputs.add(throughput);
+            }
             if (records > 0) {
-                String code = first ? GeneratedDirectory.secondCode(last) : GeneratedDirectory.firstCode(last);
-                String answer = first ? GeneratedDirectory.firstCode(last) : GeneratedDirectory.secondCode(last);
-                workloads.add(lookup(method + " hit", records, first, code, answer, last));
+                GeneratedDirectory mixed = new GeneratedDirectory(records, true);
+                mixed.install(live);
+                measure(mixedWorkloads(mixed), timing);
             }
         }
-        workloads.add(listing("listFirstCodes", records, true));
-        workloads.add(listing("listSecondCodes", records, false));
-        workloads.add(resolve("resolveEntry miss", records, new String[] {MISSING_NAME, MISSING_ID},
-                new String[] {NO_MATCH_TEXT, NO_MATCH_TEXT}, NativeFloor.NOT_FOUND));
+    }
+
+    private void measure(List<Workload> some, Workload.Timing timing) {
+        for (Workload workload : some) {
+            System.err.printf("measuring %s on %d records%n", workload.query, workload.records);
+            workload.measure(timing);
+            workloads.add(workload);
+        }
+    }
+
+    /** The workloads of the plain directory, in the order of the table. */
+    private List<Workload> plainWorkloads(GeneratedDirectory directory) {
+        List<Workload> list = new ArrayList<>();
+        int records = directory.records;
+        int[] hits = records == 0 ? new int[0] : new int[] {0, records / 2, records - 1};
+        String[] places = {"first", "middle", "last"};
+        list.add(lookup(directory, true, "findFirstCode miss", MISSING_CODE, DEFAULT_TEXT));
+        for (int hit = 0; hit < hits.length; hit++) {
+            int index = hits[hit];
+            list.add(lookup(directory, true, "findFirstCode hit " + places[hit], directory.secondCode(index),
+                    directory.firstCode(index)));
+        }
+        list.add(lookup(directory, false, "findSecondCode miss", MISSING_CODE, DEFAULT_TEXT));
         if (records > 0) {
-            workloads.add(resolve("resolveEntry hit", records, GeneratedDirectory.entryArguments(last),
-                    GeneratedDirectory.entryAnswer(last), last));
+            list.add(lookup(directory, false, "findSecondCode hit last", directory.firstCode(records - 1),
+                    directory.secondCode(records - 1)));
         }
-        return workloads;
+        list.add(listing(directory, true, SCOPE, "listFirstCodes, every record"));
+        list.add(listing(directory, false, SCOPE, "listSecondCodes, every record"));
+        list.add(resolve(directory, "resolveEntry miss", new String[] {MISSING_NAME, MISSING_ID},
+                new String[] {NO_MATCH_TEXT, NO_MATCH_TEXT}));
+        for (int hit = 0; hit < hits.length; hit++) {
+            list.add(resolve(directory, "resolveEntry hit " + places[hit], directory.entryArguments(hits[hit]),
+                    directory.entryAnswer(hits[hit])));
+        }
+        list.add(walk("client alone: mapping list walk", records, NativeFloor::walkMappingList));
+        list.add(walk("client alone: entry list walk", records, () -> NativeFloor.walkEntryList(false)));
+        return list;
     }
 
-    private static Workload lookup(String query, int records, boolean first, String code, String answer,
-            int foundAt) {
+    /** Scopes of 1, 10 and 50 % and text outside ASCII. */
+    private List<Workload> mixedWorkloads(GeneratedDirectory directory) {
+        List<Workload> list = new ArrayList<>();
+        for (int selectivity : GeneratedDirectory.SELECTIVITIES) {
+            list.add(listing(directory, true, GeneratedDirectory.scopeOf(selectivity),
+                    "listFirstCodes, " + selectivity + " % in scope, non-ASCII"));
+        }
+        String half = GeneratedDirectory.scopeOf(50);
+        int middle = directory.firstIn(half, directory.records / 2);
+        list.add(lookup(directory, true, half, "findFirstCode hit middle, 50 % scope, non-ASCII",
+                directory.secondCode(middle), directory.firstCode(middle)));
+        int entry = directory.records / 2;
+        while (directory.entryAnswer(entry)[0].equals(DEFAULT_TEXT) || directory.entryArguments(entry)[0].startsWith("ALIAS")) {
+            entry++;  // a plain entry, found by its non-ASCII name
+        }
+        list.add(resolve(directory, "resolveEntry hit middle, non-ASCII name", directory.entryArguments(entry),
+                directory.entryAnswer(entry)));
+        return list;
+    }
+
+    private Workload lookup(GeneratedDirectory directory, boolean first, String query, String code, String answer) {
+        return lookup(directory, first, SCOPE, query, code, answer);
+    }
+
+    private Workload lookup(GeneratedDirectory directory, boolean first, String scope, String query, String code,
+            String answer) {
         BinaryOperator<String> library = first ? DirectoryBridge::findFirstCode : DirectoryBridge::findSecondCode;
-        BinaryOperator<String> jna = first ? JnaDirectory::findFirstCode : JnaDirectory::findSecondCode;
-        byte[] scopeKey = key(SCOPE, CODE_WIDTH);
-        byte[] codeKey = key(code, CODE_WIDTH);
-        int keyOffset = first ? SECOND_CODE_OFFSET : FIRST_CODE_OFFSET;
-        Workload workload = new Workload(query, records, () -> {
-            expect(query, LIBRARY, answer, library.apply(SCOPE, code));
-            expect(query, JNA, answer, jna.apply(SCOPE, code));
-            expect(query, SCAN_FLOOR, foundAt, NativeFloor.findCode(scopeKey, codeKey, keyOffset, 1));
-        });
-        workload.with(LIBRARY, eachCall(() -> library.apply(SCOPE, code)))
-                .with(SCAN_FLOOR, calls -> NativeFloor.findCode(scopeKey, codeKey, keyOffset, calls))
-                .with(JNA, eachCall(() -> jna.apply(SCOPE, code)));
-        if (records == 0) {
-            workload.with(JAVA_FLOOR, eachCall(() -> NativeFloor.lookupJniWork(SCOPE, code)));
-        }
-        return workload;
-    }
-
-    private static Workload listing(String query, int records, boolean first) {
-        Function<String, String[]> library = first ? DirectoryBridge::listFirstCodes : DirectoryBridge::listSecondCodes;
-        Function<String, String[]> jna = first ? JnaDirectory::listFirstCodes : JnaDirectory::listSecondCodes;
-        byte[] scopeKey = key(SCOPE, CODE_WIDTH);
-        int codeOffset = first ? FIRST_CODE_OFFSET : SECOND_CODE_OFFSET;
-        String[] answer = records == 0 ? null : new String[records];
-        for (int index = 0; index < records; index++) {
-            answer[index] = first ? GeneratedDirectory.firstCode(index) : GeneratedDirectory.secondCode(index);
-        }
-        Workload workload = new Workload(query, records, () -> {
-            expect(query, LIBRARY, answer, library.apply(SCOPE));
-            expect(query, JNA, answer, jna.apply(SCOPE));
-            expect(query, SCAN_FLOOR, records, NativeFloor.collectCodes(scopeKey, codeOffset, 1));
-            if (records > 0) {
-                expect(query, "string table", records, NativeFloor.prepareStringTable(scopeKey, codeOffset));
-                expect(query, JAVA_FLOOR, answer, NativeFloor.stringsFromTable());
+        BinaryOperator<String> floor = first ? NativeFloor::findFirstCode : NativeFloor::findSecondCode;
+        BinaryOperator<String> jna = !withJna ? null : first ? JnaDirectory::findFirstCode : JnaDirectory::findSecondCode;
+        Workload workload = new Workload(query, directory.records, () -> {
+            expect(query, LIBRARY, answer, library.apply(scope, code));
+            expect(query, FLOOR, answer, floor.apply(scope, code));
+            if (jna != null) {
+                expect(query, JNA, answer, jna.apply(scope, code));
             }
         });
-        workload.with(LIBRARY, eachCall(() -> library.apply(SCOPE)))
-                .with(SCAN_FLOOR, calls -> NativeFloor.collectCodes(scopeKey, codeOffset, calls))
-                .with(JNA, eachCall(() -> jna.apply(SCOPE)))
-                .with(JAVA_FLOOR, records == 0 ? eachCall(() -> NativeFloor.listingJniWork(SCOPE))
-                        : eachCall(NativeFloor::stringsFromTable));
+        workload.with(LIBRARY, eachCall(() -> library.apply(scope, code)))
+                .with(FLOOR, eachCall(() -> floor.apply(scope, code)));
+        if (jna != null) {
+            workload.with(JNA, eachCall(() -> jna.apply(scope, code)));
+        }
         return workload;
     }
 
-    private static Workload resolve(String query, int records, String[] arguments, String[] answer, int foundAt) {
+    private Workload listing(GeneratedDirectory directory, boolean first, String scope, String query) {
+        Function<String, String[]> library = first ? DirectoryBridge::listFirstCodes : DirectoryBridge::listSecondCodes;
+        Function<String, String[]> floor = first ? NativeFloor::listFirstCodes : NativeFloor::listSecondCodes;
+        Function<String, String[]> plainJni = first ? NativeFloor::plainListFirstCodes : NativeFloor::plainListSecondCodes;
+        Function<String, String[]> jna = !withJna ? null : first ? JnaDirectory::listFirstCodes : JnaDirectory::listSecondCodes;
+        List<String> codes = new ArrayList<>();
+        for (int index = 0; index < directory.records; index++) {
+            if (directory.scope(index).equals(scope)) {
+                codes.add(first ? directory.firstCode(index) : directory.secondCode(index));
+            }
+        }
+        String[] answer = codes.isEmpty() ? null : codes.toArray(new String[0]);
+        Workload workload = new Workload(query, directory.records, () -> {
+            expect(query, LIBRARY, answer, library.apply(scope));
+            expect(query, FLOOR, answer, floor.apply(scope));
+            expect(query, PLAIN_JNI, answer, plainJni.apply(scope));
+            if (jna != null) {
+                expect(query, JNA, answer, jna.apply(scope));
+            }
+        });
+        workload.with(LIBRARY, eachCall(() -> library.apply(scope)))
+                .with(FLOOR, eachCall(() -> floor.apply(scope)))
+                .with(PLAIN_JNI, eachCall(() -> plainJni.apply(scope)));
+        if (jna != null) {
+            workload.with(JNA, eachCall(() -> jna.apply(scope)));
+        }
+        return workload;
+    }
+
+    private Workload resolve(GeneratedDirectory directory, String query, String[] arguments, String[] answer) {
         String name = arguments[0];
         String id = arguments[1];
-        byte[] nameKey = key(name, NAME_WIDTH);
-        byte[] idKey = key(id, CODE_WIDTH);
-        Workload workload = new Workload(query, records, () -> {
+        Workload workload = new Workload(query, directory.records, () -> {
             expect(query, LIBRARY, answer, DirectoryBridge.resolveEntry(name, id));
-            expect(query, JNA, answer, JnaDirectory.resolveEntry(name, id));
-            expect(query, SCAN_FLOOR, foundAt, NativeFloor.resolveEntry(nameKey, idKey, 1));
+            expect(query, FLOOR, answer, NativeFloor.resolveEntry(name, id));
+            if (withJna) {
+                expect(query, JNA, answer, JnaDirectory.resolveEntry(name, id));
+            }
         });
         workload.with(LIBRARY, eachCall(() -> DirectoryBridge.resolveEntry(name, id)))
-                .with(SCAN_FLOOR, calls -> NativeFloor.resolveEntry(nameKey, idKey, calls))
-                .with(JNA, eachCall(() -> JnaDirectory.resolveEntry(name, id)));
-        if (records == 0) {
-            workload.with(JAVA_FLOOR, eachCall(() -> NativeFloor.resolveJniWork(name, id)));
+                .with(FLOOR, eachCall(() -> NativeFloor.resolveEntry(name, id)));
+        if (withJna) {
+            workload.with(JNA, eachCall(() -> JnaDirectory.resolveEntry(name, id)));
         }
         return workload;
     }
 
-    /** An argument as the library keys it: its bytes (ASCII here) cut at the width and blank-filled. */
-    private static byte[] key(String argument, int width) {
-        return GeneratedDirectory.blankFilled(argument, width).substring(0, width).getBytes(StandardCharsets.US_ASCII);
+    private static Workload walk(String query, int records, Supplier<Object> walk) {
+        Workload workload = new Workload(query, records, () -> expect(query, CLIENT, records, walk.get()));
+        return workload.with(CLIENT, eachCall(walk));
     }
 
     private static void expect(String query, String implementation, Object expected, Object actual) {

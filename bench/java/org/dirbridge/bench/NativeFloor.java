@@ -2,19 +2,16 @@ package org.dirbridge.bench;
 
 /**
  * The bench-only native library {@code dirbridge_bench}: the floor the
- * library is measured against. Not part of the product library.
+ * library is measured against, and the ways it is measured apart. Not part
+ * of the product library.
  *
- * <p>The scan floor methods run the same scan as a plain native loop over
- * the directory client, {@code calls} times in one native call, on keys
- * given as raw bytes of their width; they answer what the last scan found:
- * the index of the matching record, or one of the negative values below.
- * The Java floor methods do the least VM work an answer needs.
+ * <p>The floor's queries answer as {@code DirectoryBridge}'s do on the
+ * generated directories, each in one native call that pays the JNI
+ * transition, the argument reads and the result's strings, and otherwise
+ * does the least: plain loops over the directory client, no checks of
+ * arguments or result bytes.
  */
 final class NativeFloor {
-
-    static final int NOT_FOUND = -1;
-    static final int CURRENT_ID = -2;
-    static final int LIST_UNREADABLE = -3;
 
     static {
         System.loadLibrary("dirbridge_bench");
@@ -23,27 +20,45 @@ final class NativeFloor {
     private NativeFloor() {
     }
 
-    /** Lookup scans: the first record whose field at keyOffset equals code and whose scope equals scope. */
-    static native int findCode(byte[] scope, byte[] code, int keyOffset, int calls);
+    static native String findFirstCode(String scope, String secondCode);
 
-    /** Listing scans: answers the number of codes collected. */
-    static native int collectCodes(byte[] scope, int codeOffset, int calls);
+    static native String findSecondCode(String scope, String firstCode);
 
-    /** Entry scans, ending with the current identifier when nothing matched. */
-    static native int resolveEntry(byte[] name, byte[] id, int calls);
+    /** The fastest way found: one char table filled natively, the strings made by {@link #codeStrings}. */
+    static native String[] listFirstCodes(String scope);
 
-    /** Collects the byte table that {@link #stringsFromTable} builds its array from; answers its count. */
-    static native int prepareStringTable(byte[] scope, int codeOffset);
+    static native String[] listSecondCodes(String scope);
 
-    /** The String[] of a listing, from the prepared table; null when it is empty. */
-    static native String[] stringsFromTable();
+    /** The plain JNI way: NewStringUTF, SetObjectArrayElement and DeleteLocalRef for each code. */
+    static native String[] plainListFirstCodes(String scope);
 
-    /** A lookup's VM work on an empty list: its two argument reads and one string. */
+    static native String[] plainListSecondCodes(String scope);
+
+    static native String[] resolveEntry(String name, String id);
+
+    /** The client alone: open, every next, close, nothing compared; answers the count. */
+    static native int walkMappingList();
+
+    /** The same over the entry list, then GetCurrentId when asked, as a miss does. */
+    static native int walkEntryList(boolean askCurrentId);
+
+    /** A lookup's JNI work without the client: two argument reads and one string. */
     static native String lookupJniWork(String scope, String code);
 
-    /** A listing's VM work on an empty list: its argument read. */
+    /** A listing's JNI work on an empty list: its argument read. */
     static native String[] listingJniWork(String scope);
 
-    /** resolveEntry's VM work on an empty list: argument reads, the answer array, two strings. */
+    /** resolveEntry's JNI work on a miss: argument reads, the answer array and its two strings. */
     static native String[] resolveJniWork(String name, String id);
+
+    /** The strings of a listing from a table of slots: a length, then up to eight chars. */
+    @SuppressWarnings("unused") // called from the native library
+    private static String[] codeStrings(char[] table, int count) {
+        String[] strings = new String[count];
+        int slot = 0;
+        for (int index = 0; index < count; index++, slot += 9) {
+            strings[index] = new String(table, slot + 1, table[slot]);
+        }
+        return strings;
+    }
 }

@@ -1,9 +1,11 @@
 package org.dirbridge.bench;
 
-import static org.dirbridge.bench.Workload.JAVA_FLOOR;
+import static org.dirbridge.bench.Workload.CLIENT;
+import static org.dirbridge.bench.Workload.FLOOR;
 import static org.dirbridge.bench.Workload.JNA;
+import static org.dirbridge.bench.Workload.JNI_WORK;
 import static org.dirbridge.bench.Workload.LIBRARY;
-import static org.dirbridge.bench.Workload.SCAN_FLOOR;
+import static org.dirbridge.bench.Workload.PLAIN_JNI;
 
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
@@ -13,100 +15,480 @@ import java.nio.file.Paths;
 import java.time.LocalDate;
 import java.time.ZoneOffset;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
 import java.util.function.Predicate;
 
-/** The table of a run, the targets it is held to, and the plot's data. */
+/**
+ * The samples of a run in one VM (a lane), written to its folder, and the
+ * report of one or more lanes: the tables, the targets they are held to and
+ * the plot's data. Every ratio is the median of the ratios of each round,
+ * with the 10th to 90th percentile of those ratios beside it.
+ */
 final class Report {
 
     private static final int LARGEST = 65_535;
     private static final int AGAINST_JNA = 10_000;
+    private static final String[] PLOTTED = {"findFirstCode miss", "findFirstCode hit middle",
+        "listFirstCodes, every record", "listFirstCodes, 10 % in scope, non-ASCII", "resolveEntry miss",
+        "resolveEntry hit middle"};
 
-    private final List<Workload> workloads;
-    private final Workload.Timing timing;
+    /** What one lane measured. */
+    static final class Lane {
+        final Map<String, String> facts = new LinkedHashMap<>();
+        /** "query\trecords" to implementation to nanoseconds per call, one per round. */
+        final Map<String, Map<String, double[]>> samples = new LinkedHashMap<>();
+        final Map<String, long[]> collections = new LinkedHashMap<>();
+        /** The same for the library over a client of empty lists, against the JNI work alone. */
+        final Map<String, Map<String, double[]>> fixedCost = new LinkedHashMap<>();
+        /** "query\trecords" to thread count to calls per second, one per round. */
+        final Map<String, Map<Integer, double[]>> throughput = new LinkedHashMap<>();
 
-    Report(List<Workload> workloads, Workload.Timing timing) {
-        this.workloads = workloads;
-        this.timing = timing;
-    }
-
-    /** What the library is measured against: the scan floor plus the Java floor where there is one. */
-    static double floor(Workload workload) {
-        Workload.Series javaFloor = workload.get(JAVA_FLOOR);
-        return workload.get(SCAN_FLOOR).median() + (javaFloor == null ? 0 : javaFloor.median());
-    }
-
-    /**
-     * The library's time over the floor's, as the median of the ratios of
-     * each round: the samples of one round are taken close together, so the
-     * ratio of a round is little touched by whatever else the machine does.
-     */
-    static double libraryOverFloor(Workload workload) {
-        double[] library = workload.get(LIBRARY).nanosPerCall;
-        double[] scanFloor = workload.get(SCAN_FLOOR).nanosPerCall;
-        Workload.Series javaFloor = workload.get(JAVA_FLOOR);
-        double[] ratios = new double[library.length];
-        for (int round = 0; round < ratios.length; round++) {
-            ratios[round] = library[round] / (scanFloor[round] + (javaFloor == null ? 0 : javaFloor.nanosPerCall[round]));
+        String name() {
+            return facts.get("bits") + "-bit";
         }
-        return Workload.median(ratios);
-    }
 
-    /** JNA's time over the library's, as the median of the ratios of each round. */
-    static double jnaOverLibrary(Workload workload) {
-        double[] jna = workload.get(JNA).nanosPerCall;
-        double[] library = workload.get(LIBRARY).nanosPerCall;
-        double[] ratios = new double[jna.length];
-        for (int round = 0; round < ratios.length; round++) {
-            ratios[round] = jna[round] / library[round];
+        double[] series(String key, String implementation) {
+            Map<String, double[]> of = samples.get(key);
+            return of == null ? null : of.get(implementation);
         }
-        return Workload.median(ratios);
     }
 
-    String markdown() {
-        StringBuilder text = new StringBuilder();
-        text.append(machine()).append("\n\n");
-        List<String[]> rows = new ArrayList<>();
-        rows.add(new String[] {"query", "records", "library", "scan floor", "Java floor", "JNA", "library ns/rec",
-            "floor ns/rec", "JNA ns/rec", "library/floor", "JNA/library"});
+    private Report() {
+    }
+
+    static String key(String query, int records) {
+        return query + "\t" + records;
+    }
+
+    // ---- one lane's files
+
+    private static String samplesText(List<Workload> workloads) {
+        StringBuilder samples = new StringBuilder();
         for (Workload workload : workloads) {
-            rows.add(new String[] {workload.query, String.valueOf(workload.records), spread(workload.get(LIBRARY)),
-                spread(workload.get(SCAN_FLOOR)), spread(workload.get(JAVA_FLOOR)), spread(workload.get(JNA)),
-                perRecord(workload, workload.get(LIBRARY).median()), perRecord(workload, floor(workload)),
-                perRecord(workload, workload.get(JNA).median()), ratio(libraryOverFloor(workload)),
-                ratio(jnaOverLibrary(workload))});
+            for (Map.Entry<String, double[]> series : workload.samples.entrySet()) {
+                samples.append(key(workload.query, workload.records)).append('\t').append(series.getKey())
+                        .append('\t').append(workload.collections).append('\t').append(workload.collectionMillis)
+                        .append('\t').append(joined(series.getValue())).append('\n');
+            }
         }
-        appendTable(text, rows);
-        text.append('\n').append(String.format(Locale.ROOT,
-                "Median time per call, (min–max) over %d samples of at least %.1f ms each per implementation,"
-                        + " one sample of each in every round, in a shuffled order. floor = scan floor + Java floor:"
-                        + " the Java floor is the String[] built from a prepared byte table for listings, and the VM"
-                        + " work the answer needs (argument reads, result strings) on empty lists. Ratios are the"
-                        + " median of the ratios of each round.%n%n",
-                timing.samples, timing.sampleNanos / 1e6));
-        appendTargets(text);
+        return samples.toString();
+    }
+
+    static void writeFixedCost(Path folder, List<Workload> workloads) throws IOException {
+        Files.createDirectories(folder);
+        Files.write(folder.resolve("fixed.tsv"), samplesText(workloads).getBytes(StandardCharsets.UTF_8));
+    }
+
+    static void writeLane(Path folder, List<Workload> workloads, List<Throughput> throughputs) throws IOException {
+        Files.createDirectories(folder);
+        String samples = samplesText(workloads);
+        StringBuilder threads = new StringBuilder();
+        for (Throughput throughput : throughputs) {
+            for (Map.Entry<Integer, double[]> count : throughput.callsPerSecond.entrySet()) {
+                threads.append(key(throughput.query, throughput.records)).append('\t').append(count.getKey())
+                        .append('\t').append(joined(count.getValue())).append('\n');
+            }
+        }
+        StringBuilder facts = new StringBuilder();
+        facts.append("bits=").append(System.getProperty("sun.arch.data.model")).append('\n')
+                .append("vm=").append(System.getProperty("java.vm.name")).append(' ')
+                .append(System.getProperty("java.vm.version")).append('\n')
+                .append("gc=").append(collectorNames()).append('\n')
+                .append("cpu=").append(cpuModel()).append('\n')
+                .append("processors=").append(Runtime.getRuntime().availableProcessors()).append('\n')
+                .append("date=").append(LocalDate.now(ZoneOffset.UTC)).append('\n');
+        Files.write(folder.resolve("samples.tsv"), samples.getBytes(StandardCharsets.UTF_8));
+        Files.write(folder.resolve("threads.tsv"), threads.toString().getBytes(StandardCharsets.UTF_8));
+        Files.write(folder.resolve("lane.txt"), facts.toString().getBytes(StandardCharsets.UTF_8));
+    }
+
+    private static String joined(double[] values) {
+        StringBuilder text = new StringBuilder();
+        for (double value : values) {
+            text.append(text.length() == 0 ? "" : ",").append(String.format(Locale.ROOT, "%.1f", value));
+        }
         return text.toString();
     }
 
-    private static String machine() {
-        String model = "unknown CPU";
+    private static double[] parsed(String text) {
+        return Arrays.stream(text.split(",")).mapToDouble(Double::parseDouble).toArray();
+    }
+
+    private static String collectorNames() {
+        List<String> names = new ArrayList<>();
+        java.lang.management.ManagementFactory.getGarbageCollectorMXBeans().forEach(each -> names.add(each.getName()));
+        return String.join(", ", names);
+    }
+
+    private static String cpuModel() {
         try {
             for (String line : Files.readAllLines(Paths.get("/proc/cpuinfo"), StandardCharsets.UTF_8)) {
                 if (line.startsWith("model name")) {
-                    model = line.substring(line.indexOf(':') + 1).trim();
-                    break;
+                    return line.substring(line.indexOf(':') + 1).trim();
                 }
             }
         } catch (IOException unreadable) {
-            // the model stays unknown
+            // unknown
         }
-        return String.format(Locale.ROOT, "Measured %s on %d processors (nproc), %s; %s %s.",
-                LocalDate.now(ZoneOffset.UTC), Runtime.getRuntime().availableProcessors(), model,
-                System.getProperty("java.vm.name"), System.getProperty("java.vm.version"));
+        return "unknown CPU";
     }
+
+    static Lane readLane(Path folder) throws IOException {
+        Lane lane = new Lane();
+        for (String line : Files.readAllLines(folder.resolve("lane.txt"), StandardCharsets.UTF_8)) {
+            int equals = line.indexOf('=');
+            if (equals > 0) {
+                lane.facts.put(line.substring(0, equals), line.substring(equals + 1));
+            }
+        }
+        for (String line : Files.readAllLines(folder.resolve("samples.tsv"), StandardCharsets.UTF_8)) {
+            String[] cells = line.split("\t");
+            String key = key(cells[0], Integer.parseInt(cells[1]));
+            lane.samples.computeIfAbsent(key, k -> new LinkedHashMap<>()).put(cells[2], parsed(cells[5]));
+            lane.collections.put(key, new long[] {Long.parseLong(cells[3]), Long.parseLong(cells[4])});
+        }
+        Path fixed = folder.resolve("fixed.tsv");
+        for (String line : Files.exists(fixed) ? Files.readAllLines(fixed, StandardCharsets.UTF_8) : List.<String>of()) {
+            String[] cells = line.split("\t");
+            lane.fixedCost.computeIfAbsent(cells[0], k -> new LinkedHashMap<>()).put(cells[2], parsed(cells[5]));
+        }
+        for (String line : Files.readAllLines(folder.resolve("threads.tsv"), StandardCharsets.UTF_8)) {
+            String[] cells = line.split("\t");
+            lane.throughput.computeIfAbsent(key(cells[0], Integer.parseInt(cells[1])), k -> new LinkedHashMap<>())
+                    .put(Integer.parseInt(cells[2]), parsed(cells[3]));
+        }
+        return lane;
+    }
+
+    // ---- the report
+
+    /** Writes table.md and the plot's data (of the first lane) to {@code out}, and prints the table. */
+    static void write(Path out, List<Path> folders) throws IOException {
+        List<Lane> lanes = new ArrayList<>();
+        for (Path folder : folders) {
+            lanes.add(readLane(folder));
+        }
+        String table = markdown(lanes);
+        System.out.print(table);
+        Files.createDirectories(out);
+        Files.write(out.resolve("table.md"), table.getBytes(StandardCharsets.UTF_8));
+        writePlotData(out, lanes);
+    }
+
+    /** Per round: numerator over denominator; null when either was not measured. */
+    static double[] ratios(double[] numerator, double[] denominator) {
+        if (numerator == null || denominator == null) {
+            return null;
+        }
+        double[] ratios = new double[numerator.length];
+        for (int round = 0; round < ratios.length; round++) {
+            ratios[round] = numerator[round] / denominator[round];
+        }
+        return ratios;
+    }
+
+    /** Per round: the library over a client of empty lists, over the JNI work alone. */
+    static double[] fixedCostRatios(Lane lane, String query) {
+        Map<String, double[]> of = lane.fixedCost.get(query);
+        return of == null ? null : ratios(of.get(LIBRARY), of.get(JNI_WORK));
+    }
+
+    private static String markdown(List<Lane> lanes) {
+        Lane first = lanes.get(0);
+        StringBuilder text = new StringBuilder();
+        text.append(String.format(Locale.ROOT, "Measured %s on %s, %s processors (%s).", first.facts.get("date"),
+                first.facts.get("cpu"), first.facts.get("processors"),
+                "other work on the machine at the same time was not excluded"));
+        for (Lane lane : lanes) {
+            text.append(' ').append(lane.name()).append(": ").append(lane.facts.get("vm")).append(", ")
+                    .append(lane.facts.get("gc")).append('.');
+        }
+        text.append("\n\n");
+        mainTable(text, lanes);
+        text.append("\nEach time: the median per call (p10–p90 of the samples). Each ratio: the median of the"
+                + " ratios of each round (p10–p90 of those ratios). floor: the same query as a plain native method"
+                + " (see bench/). client: the client alone walking the list (open, every next, close, nothing"
+                + " compared).\n\n");
+        listingTable(text, lanes);
+        fixedCostTable(text, lanes);
+        throughputTable(text, lanes);
+        collections(text, lanes);
+        targets(text, lanes);
+        return text.toString();
+    }
+
+    private static void mainTable(StringBuilder text, List<Lane> lanes) {
+        List<String[]> rows = new ArrayList<>();
+        List<String> header = new ArrayList<>(List.of("query", "records"));
+        for (Lane lane : lanes) {
+            String name = lane.name();
+            header.addAll(List.of(name + " library", name + " floor", name + " client", name + " library/floor"));
+            if (hasJna(lane)) {
+                header.add(name + " JNA/library");
+            }
+        }
+        rows.add(header.toArray(new String[0]));
+        for (String key : lanes.get(0).samples.keySet()) {
+            String[] parts = key.split("\t");
+            List<String> row = new ArrayList<>(List.of(parts[0], parts[1]));
+            for (Lane lane : lanes) {
+                double[] library = lane.series(key, LIBRARY);
+                row.add(time(library));
+                row.add(time(lane.series(key, FLOOR)));
+                row.add(time(lane.series(key, CLIENT)));
+                row.add(ratio(ratios(library, lane.series(key, FLOOR))));
+                if (hasJna(lane)) {
+                    row.add(ratio(ratios(lane.series(key, JNA), library)));
+                }
+            }
+            rows.add(row.toArray(new String[0]));
+        }
+        appendTable(text, rows);
+    }
+
+    private static boolean hasJna(Lane lane) {
+        return lane.samples.values().stream().anyMatch(series -> series.containsKey(JNA));
+    }
+
+    private static void listingTable(StringBuilder text, List<Lane> lanes) {
+        text.append("Listings against the plain JNI way (NewStringUTF, SetObjectArrayElement and DeleteLocalRef"
+                + " for each code, over the floor's scan):\n\n");
+        List<String[]> rows = new ArrayList<>();
+        List<String> header = new ArrayList<>(List.of("listing", "records"));
+        for (Lane lane : lanes) {
+            header.addAll(List.of(lane.name() + " plain JNI", lane.name() + " library/plain JNI",
+                    lane.name() + " floor/plain JNI"));
+        }
+        rows.add(header.toArray(new String[0]));
+        for (String key : lanes.get(0).samples.keySet()) {
+            if (lanes.get(0).series(key, PLAIN_JNI) == null || key.endsWith("\t0")) {
+                continue;
+            }
+            String[] parts = key.split("\t");
+            List<String> row = new ArrayList<>(List.of(parts[0], parts[1]));
+            for (Lane lane : lanes) {
+                double[] plain = lane.series(key, PLAIN_JNI);
+                row.add(time(plain));
+                row.add(ratio(ratios(lane.series(key, LIBRARY), plain)));
+                row.add(ratio(ratios(lane.series(key, FLOOR), plain)));
+            }
+            rows.add(row.toArray(new String[0]));
+        }
+        appendTable(text, rows);
+        text.append('\n');
+    }
+
+    private static void fixedCostTable(StringBuilder text, List<Lane> lanes) {
+        text.append("The library's own fixed cost per call: the library over a client of empty lists whose"
+                + " operations cost next to nothing (bench/native/empty_client.cpp), against the JNI work alone"
+                + " (the transition, the argument reads and the result strings, in a native method that calls"
+                + " no client):\n\n");
+        List<String[]> rows = new ArrayList<>();
+        List<String> header = new ArrayList<>(List.of("query"));
+        for (Lane lane : lanes) {
+            header.addAll(List.of(lane.name() + " library", lane.name() + " JNI work",
+                    lane.name() + " library/JNI work"));
+        }
+        rows.add(header.toArray(new String[0]));
+        for (String query : lanes.get(0).fixedCost.keySet()) {
+            List<String> row = new ArrayList<>(List.of(query));
+            for (Lane lane : lanes) {
+                Map<String, double[]> of = lane.fixedCost.get(query);
+                row.add(time(of == null ? null : of.get(LIBRARY)));
+                row.add(time(of == null ? null : of.get(JNI_WORK)));
+                row.add(ratio(fixedCostRatios(lane, query)));
+            }
+            rows.add(row.toArray(new String[0]));
+        }
+        if (rows.size() > 1) {
+            appendTable(text, rows);
+        } else {
+            text.append("(not measured in this run)\n");
+        }
+        text.append('\n');
+    }
+
+    private static void throughputTable(StringBuilder text, List<Lane> lanes) {
+        text.append("Calls per second from T threads at once, each calling in a loop; efficiency: calls per"
+                + " second over T times those of one thread in the same round:\n\n");
+        List<String[]> rows = new ArrayList<>();
+        List<String> header = new ArrayList<>(List.of("query", "records", "threads"));
+        for (Lane lane : lanes) {
+            header.addAll(List.of(lane.name() + " calls/s", lane.name() + " efficiency"));
+        }
+        rows.add(header.toArray(new String[0]));
+        for (Map.Entry<String, Map<Integer, double[]>> workload : lanes.get(0).throughput.entrySet()) {
+            String[] parts = workload.getKey().split("\t");
+            for (int threads : workload.getValue().keySet()) {
+                List<String> row = new ArrayList<>(List.of(parts[0], parts[1], String.valueOf(threads)));
+                for (Lane lane : lanes) {
+                    Map<Integer, double[]> of = lane.throughput.get(workload.getKey());
+                    double[] calls = of == null ? null : of.get(threads);
+                    row.add(calls == null ? "–" : significant(Workload.median(calls)));
+                    row.add(calls == null ? "–" : ratio(efficiencies(of, threads)));
+                }
+                rows.add(row.toArray(new String[0]));
+            }
+        }
+        appendTable(text, rows);
+        text.append('\n');
+    }
+
+    static double[] efficiencies(Map<Integer, double[]> byThreads, int threads) {
+        double[] one = byThreads.get(1);
+        double[] many = byThreads.get(threads);
+        double[] efficiency = new double[many.length];
+        for (int round = 0; round < many.length; round++) {
+            efficiency[round] = many[round] / (threads * one[round]);
+        }
+        return efficiency;
+    }
+
+    private static void collections(StringBuilder text, List<Lane> lanes) {
+        text.append("Garbage collection while the samples were taken:");
+        for (Lane lane : lanes) {
+            long count = 0;
+            long millis = 0;
+            String most = "";
+            long mostMillis = -1;
+            for (Map.Entry<String, long[]> workload : lane.collections.entrySet()) {
+                count += workload.getValue()[0];
+                millis += workload.getValue()[1];
+                if (workload.getValue()[1] > mostMillis) {
+                    mostMillis = workload.getValue()[1];
+                    most = workload.getKey().replace('\t', ' ') + " records";
+                }
+            }
+            text.append(String.format(Locale.ROOT, " %s: %d collections, %d ms in all, the most in %s (%d ms);",
+                    lane.name(), count, millis, most, mostMillis));
+        }
+        text.setLength(text.length() - 1);
+        text.append(". The VM's own log of each collection is gc-*.log beside the samples.\n\n");
+    }
+
+    // ---- targets
+
+    private interface RatioOf {
+        double[] of(Lane lane, String key);
+    }
+
+    private static void targets(StringBuilder text, List<Lane> lanes) {
+        text.append("Targets:\n");
+        target(text, lanes, "miss scans of 65 535 records, library/floor at most 1.05",
+                key -> key.equals(key("findFirstCode miss", LARGEST)) || key.equals(key("findSecondCode miss", LARGEST)),
+                (lane, key) -> ratios(lane.series(key, LIBRARY), lane.series(key, FLOOR)), 1.05, true);
+        target(text, lanes, "resolveEntry on 65 535 records, library/floor at most 1.10",
+                key -> key.startsWith("resolveEntry") && key.endsWith("\t" + LARGEST),
+                (lane, key) -> ratios(lane.series(key, LIBRARY), lane.series(key, FLOOR)), 1.10, true);
+        target(text, lanes, "listings of 65 535 codes, library/plain JNI at most 0.85",
+                key -> key.startsWith("list") && key.contains("every record") && key.endsWith("\t" + LARGEST),
+                (lane, key) -> ratios(lane.series(key, LIBRARY), lane.series(key, PLAIN_JNI)), 0.85, true);
+        target(text, lanes, "listings of 10 000 codes, JNA/library at least 4",
+                key -> key.startsWith("list") && key.contains("every record") && key.endsWith("\t" + AGAINST_JNA),
+                (lane, key) -> ratios(lane.series(key, JNA), lane.series(key, LIBRARY)), 4, false);
+        for (Lane lane : lanes) {
+            Lane fixed = new Lane();
+            fixed.facts.putAll(lane.facts);
+            fixed.samples.putAll(lane.fixedCost);
+            target(text, List.of(fixed), "fixed cost per call, library over an empty client/JNI work at most 1.2",
+                    key -> true, (of, query) -> fixedCostRatios(lane, query), 1.2, true);
+        }
+        for (Lane lane : lanes) {
+            int cores = Integer.parseInt(lane.facts.get("processors"));
+            StringBuilder values = new StringBuilder();
+            int missed = 0;
+            int counted = 0;
+            for (Map.Entry<String, Map<Integer, double[]>> workload : lane.throughput.entrySet()) {
+                for (int threads : workload.getValue().keySet()) {
+                    if (threads == 1 || threads > Math.min(cores, 16)) {
+                        continue;
+                    }
+                    double efficiency = Workload.median(efficiencies(workload.getValue(), threads));
+                    boolean met = efficiency >= 0.75;
+                    missed += met ? 0 : 1;
+                    counted++;
+                    values.append(values.length() == 0 ? "" : ", ").append(workload.getKey().replace('\t', ' '))
+                            .append(" records, ").append(threads).append(" threads ").append(significant(efficiency))
+                            .append(met ? "" : " (missed)");
+                }
+            }
+            text.append("- ").append(lane.name()).append(": threads up to the ").append(cores)
+                    .append(" processors, efficiency at least 0.75: ").append(verdict(missed, counted))
+                    .append(counted == 0 ? "" : "; " + values).append('\n');
+        }
+    }
+
+    private static String verdict(int missed, int counted) {
+        return counted == 0 ? "not measured in this run" : missed == 0 ? "met" : missed + " of " + counted + " missed";
+    }
+
+    private static void target(StringBuilder text, List<Lane> lanes, String name, Predicate<String> applies,
+            RatioOf ratioOf, double bound, boolean atMost) {
+        for (Lane lane : lanes) {
+            StringBuilder values = new StringBuilder();
+            int missed = 0;
+            int counted = 0;
+            for (String key : lane.samples.keySet()) {
+                double[] ratios = applies.test(key) ? ratioOf.of(lane, key) : null;
+                if (ratios == null) {
+                    continue;
+                }
+                double value = Workload.median(ratios);
+                boolean met = atMost ? value <= bound : value >= bound;
+                missed += met ? 0 : 1;
+                counted++;
+                values.append(values.length() == 0 ? "" : ", ").append(key.split("\t")[0]).append(' ')
+                        .append(ratio(ratios)).append(met ? "" : " (missed)");
+            }
+            if (counted == 0 && !hasJna(lane) && name.contains("JNA")) {
+                continue;  // no JNA in this VM
+            }
+            text.append("- ").append(lane.name()).append(": ").append(name).append(": ")
+                    .append(verdict(missed, counted)).append(counted == 0 ? "" : "; " + values).append('\n');
+        }
+    }
+
+    // ---- the plot
+
+    /**
+     * One file per plotted query: a comment naming it, then per list size the
+     * medians in microseconds of the library, the floor and JNA in the first
+     * lane, then the library and the floor in the second (NaN where none).
+     */
+    static void writePlotData(Path folder, List<Lane> lanes) throws IOException {
+        int number = 0;
+        for (String query : PLOTTED) {
+            StringBuilder data = new StringBuilder("# " + query + "\n");
+            boolean any = false;
+            for (String key : lanes.get(0).samples.keySet()) {
+                if (!key.startsWith(query + "\t")) {
+                    continue;
+                }
+                any = true;
+                data.append(key.split("\t")[1]);
+                for (int index = 0; index < 2; index++) {
+                    Lane lane = index < lanes.size() ? lanes.get(index) : null;
+                    String[] implementations = index == 0 ? new String[] {LIBRARY, FLOOR, JNA}
+                            : new String[] {LIBRARY, FLOOR};
+                    for (String implementation : implementations) {
+                        double[] series = lane == null ? null : lane.series(key, implementation);
+                        data.append('\t').append(series == null ? "NaN"
+                                : String.format(Locale.ROOT, "%.6g", Workload.median(series) / 1e3));
+                    }
+                }
+                data.append('\n');
+            }
+            if (any) {
+                Files.write(folder.resolve("plot-" + ++number + ".tsv"), data.toString().getBytes(StandardCharsets.UTF_8));
+            }
+        }
+    }
+
+    // ---- formatting
 
     private static void appendTable(StringBuilder text, List<String[]> rows) {
         int[] widths = new int[rows.get(0).length];
@@ -120,11 +502,16 @@ final class Report {
             if (index == 0) {
                 String[] rule = new String[widths.length];
                 for (int column = 0; column < widths.length; column++) {
-                    rule[column] = column < 2 ? "-".repeat(widths[column]) : "-".repeat(widths[column] - 1) + ":";
+                    rule[column] = isText(rows, column) ? "-".repeat(widths[column])
+                            : "-".repeat(widths[column] - 1) + ":";
                 }
                 appendRow(text, rule, widths);
             }
         }
+    }
+
+    private static boolean isText(List<String[]> rows, int column) {
+        return column == 0 || rows.get(0)[column].equals("listing") || rows.get(0)[column].equals("query");
     }
 
     private static void appendRow(StringBuilder text, String[] cells, int[] widths) {
@@ -137,85 +524,27 @@ final class Report {
         text.append('\n');
     }
 
-    private void appendTargets(StringBuilder text) {
-        text.append("Targets:\n");
-        target(text, "lookup and resolveEntry miss scans of 65 535 records, library/floor at most 1.25",
-                w -> w.records == LARGEST && w.query.endsWith(" miss"), Report::libraryOverFloor, 1.25, true);
-        target(text, "listings of 65 535 strings, library/(string floor + scan floor) at most 1.3",
-                w -> w.records == LARGEST && w.query.startsWith("list"), Report::libraryOverFloor, 1.3, true);
-        target(text, "10 000 records, JNA/library at least 20", w -> w.records == AGAINST_JNA,
-                Report::jnaOverLibrary, 20, false);
-        target(text, "empty lists, library/(scan floor + VM work of the answer) at most 1.5", w -> w.records == 0,
-                Report::libraryOverFloor, 1.5, true);
-    }
-
-    private interface Ratio {
-        double of(Workload workload);
-    }
-
-    private void target(StringBuilder text, String name, Predicate<Workload> applies, Ratio ratio, double bound,
-            boolean atMost) {
-        StringBuilder values = new StringBuilder();
-        int missed = 0;
-        int counted = 0;
-        for (Workload workload : workloads) {
-            if (!applies.test(workload)) {
-                continue;
-            }
-            double value = ratio.of(workload);
-            boolean met = atMost ? value <= bound : value >= bound;
-            missed += met ? 0 : 1;
-            counted++;
-            values.append(values.length() == 0 ? "" : ", ").append(workload.query).append(' ').append(ratio(value))
-                    .append(met ? "" : " (missed)");
-        }
-        String verdict = counted == 0 ? "not measured in this run" : missed == 0 ? "met" : missed + " of " + counted + " missed";
-        text.append("- ").append(name).append(": ").append(verdict).append(counted == 0 ? "" : "; " + values)
-                .append('\n');
-    }
-
-    /**
-     * One file per query for gnuplot, in the order of the table's last list
-     * size (which has every query): a comment
-     * line naming the query, then per list size the medians in microseconds of
-     * the library, the floor and JNA.
-     */
-    void writePlotData(Path folder) throws IOException {
-        Map<String, StringBuilder> byQuery = new LinkedHashMap<>();
-        int largest = workloads.stream().mapToInt(workload -> workload.records).max().orElse(0);
-        workloads.stream().filter(workload -> workload.records == largest)
-                .forEach(workload -> byQuery.put(workload.query, new StringBuilder("# " + workload.query + "\n")));
-        for (Workload workload : workloads) {
-            byQuery.computeIfAbsent(workload.query, query -> new StringBuilder("# " + query + "\n"))
-                    .append(String.format(Locale.ROOT, "%d\t%.6g\t%.6g\t%.6g%n", workload.records,
-                            workload.get(LIBRARY).median() / 1e3, floor(workload) / 1e3,
-                            workload.get(JNA).median() / 1e3));
-        }
-        int number = 0;
-        for (StringBuilder data : byQuery.values()) {
-            Files.write(folder.resolve("plot-" + ++number + ".tsv"), data.toString().getBytes(StandardCharsets.UTF_8));
-        }
-    }
-
-    private static String perRecord(Workload workload, double nanos) {
-        return workload.records == 0 ? "–" : significant(nanos / workload.records);
-    }
-
-    private static String ratio(double value) {
-        return significant(value);
-    }
-
     /** A median and its spread in one unit: "12.3 µs (12.1–13.0)". */
-    private static String spread(Workload.Series series) {
-        if (series == null) {
+    private static String time(double[] nanos) {
+        if (nanos == null) {
             return "–";
         }
-        double median = series.median();
-        double scale = median < 1e3 ? 1 : median < 1e6 ? 1e3 : 1e6;
+        double median = Workload.median(nanos);
+        double scale = Math.abs(median) < 1e3 ? 1 : Math.abs(median) < 1e6 ? 1e3 : 1e6;
         String unit = scale == 1 ? "ns" : scale == 1e3 ? "µs" : "ms";
         String digits = digitsFor(median / scale);
         return String.format(Locale.ROOT, digits + " %s (" + digits + "–" + digits + ")", median / scale, unit,
-                series.min() / scale, series.max() / scale);
+                Workload.quantile(nanos, 0.1) / scale, Workload.quantile(nanos, 0.9) / scale);
+    }
+
+    private static String ratio(double[] ratios) {
+        if (ratios == null) {
+            return "–";
+        }
+        double median = Workload.median(ratios);
+        String digits = digitsFor(median);
+        return String.format(Locale.ROOT, digits + " (" + digits + "–" + digits + ")", median,
+                Workload.quantile(ratios, 0.1), Workload.quantile(ratios, 0.9));
     }
 
     private static String significant(double value) {
@@ -224,6 +553,7 @@ final class Report {
 
     /** Three significant digits. */
     private static String digitsFor(double value) {
-        return value >= 100 ? "%.0f" : value >= 10 ? "%.1f" : "%.2f";
+        double magnitude = Math.abs(value);
+        return magnitude >= 100 ? "%.0f" : magnitude >= 10 ? "%.1f" : "%.2f";
     }
 }

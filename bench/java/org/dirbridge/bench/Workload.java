@@ -1,5 +1,7 @@
 package org.dirbridge.bench;
 
+import java.lang.management.GarbageCollectorMXBean;
+import java.lang.management.ManagementFactory;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.LinkedHashMap;
@@ -9,20 +11,23 @@ import java.util.Random;
 import java.util.function.Supplier;
 
 /**
- * One query on one list size, answered by each implementation, and what the
+ * One query on one list, answered by each implementation, and what the
  * measurements gave. The implementations' samples are taken in turns, one
  * sample of each per round in a shuffled order, so that a machine that
- * drifts affects them all alike. Each sample follows one untimed call of the
- * same implementation: it measures the calls, not the caches that the
+ * drifts affects them all alike and the ratio of one round compares samples
+ * taken close together. Each sample follows one untimed call of the same
+ * implementation: it measures the calls, not the caches that the
  * implementation before it left (a list of 65 535 entries does not fit in
  * a core's cache).
  */
 final class Workload {
 
     static final String LIBRARY = "library";
-    static final String SCAN_FLOOR = "scan floor";
-    static final String JAVA_FLOOR = "Java floor";
+    static final String FLOOR = "floor";
+    static final String PLAIN_JNI = "plain JNI";
     static final String JNA = "JNA";
+    static final String CLIENT = "client";
+    static final String JNI_WORK = "JNI work";
 
     /** Runs {@code calls} calls of one implementation. */
     @FunctionalInterface
@@ -30,30 +35,7 @@ final class Workload {
         void run(int calls);
     }
 
-    /** What a measurement took: one sample, the time per call of a batch of calls. */
-    static final class Series {
-        final Calls calls;
-        int batch = 1;
-        double[] nanosPerCall = new double[0];
-
-        Series(Calls calls) {
-            this.calls = calls;
-        }
-
-        double median() {
-            return Workload.median(nanosPerCall);
-        }
-
-        double min() {
-            return Arrays.stream(nanosPerCall).min().orElse(Double.NaN);
-        }
-
-        double max() {
-            return Arrays.stream(nanosPerCall).max().orElse(Double.NaN);
-        }
-    }
-
-    /** Timing of one run: the samples per implementation and how long each lasts at least. */
+    /** Timing of one run: the samples per implementation, how long each lasts at least, the warm-up. */
     static final class Timing {
         final int samples;
         final long sampleNanos;
@@ -66,35 +48,37 @@ final class Workload {
         }
     }
 
+    private static final class Series {
+        final Calls calls;
+        int batch = 1;
+
+        Series(Calls calls) {
+            this.calls = calls;
+        }
+    }
+
     /** The last answer of any call, kept so that no call can be dropped as unused. */
     static Object sink;
 
     final String query;
     final int records;
-    final Map<String, Series> series = new LinkedHashMap<>();
-    private final Runnable prepareAndCheck;
+    private final Map<String, Series> series = new LinkedHashMap<>();
+    private final Runnable check;
+    /** Nanoseconds per call of each implementation, one per round. */
+    final Map<String, double[]> samples = new LinkedHashMap<>();
+    long collections;
+    long collectionMillis;
 
-    /**
-     * @param prepareAndCheck prepares what the implementations need and checks
-     *        that each gives the right answer; throws IllegalStateException
-     *        when one does not
-     */
-    Workload(String query, int records, Runnable prepareAndCheck) {
+    /** @param check checks that each implementation gives the right answer; throws IllegalStateException if not */
+    Workload(String query, int records, Runnable check) {
         this.query = query;
         this.records = records;
-        this.prepareAndCheck = prepareAndCheck;
+        this.check = check;
     }
 
     Workload with(String implementation, Calls calls) {
         series.put(implementation, new Series(calls));
         return this;
-    }
-
-    static double median(double[] values) {
-        double[] sorted = values.clone();
-        Arrays.sort(sorted);
-        int middle = sorted.length / 2;
-        return sorted.length % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
 
     /** Calls that each make one call of {@code call}. */
@@ -106,30 +90,43 @@ final class Workload {
         };
     }
 
-    Series get(String implementation) {
-        return series.get(implementation);
-    }
-
     /** Checks the answers, warms every implementation up, then takes the samples. */
     void measure(Timing timing) {
-        prepareAndCheck.run();
-        Series[] all = series.values().toArray(new Series[0]);
-        for (Series each : all) {
+        check.run();
+        for (Series each : series.values()) {
             warmUpAndCalibrate(each, timing);
-            each.nanosPerCall = new double[timing.samples];
+        }
+        for (String implementation : series.keySet()) {
+            samples.put(implementation, new double[timing.samples]);
         }
         System.gc();
-        List<Series> order = Arrays.asList(all);
+        long[] gcBefore = collectorTotals();
+        List<String> order = new java.util.ArrayList<>(series.keySet());
         Random shuffler = new Random(records * 31L + query.hashCode());
         for (int round = 0; round < timing.samples; round++) {
             Collections.shuffle(order, shuffler);
-            for (Series each : order) {
+            for (String implementation : order) {
+                Series each = series.get(implementation);
                 each.calls.run(1);
                 long start = System.nanoTime();
                 each.calls.run(each.batch);
-                each.nanosPerCall[round] = (double) (System.nanoTime() - start) / each.batch;
+                samples.get(implementation)[round] = (double) (System.nanoTime() - start) / each.batch;
             }
         }
+        long[] gcAfter = collectorTotals();
+        collections = gcAfter[0] - gcBefore[0];
+        collectionMillis = gcAfter[1] - gcBefore[1];
+    }
+
+    /** Collections so far and the milliseconds they took, over every collector. */
+    static long[] collectorTotals() {
+        long count = 0;
+        long millis = 0;
+        for (GarbageCollectorMXBean collector : ManagementFactory.getGarbageCollectorMXBeans()) {
+            count += Math.max(0, collector.getCollectionCount());
+            millis += Math.max(0, collector.getCollectionTime());
+        }
+        return new long[] {count, millis};
     }
 
     /** Runs batches until the warm-up time is over; sets the batch so a sample lasts sampleNanos. */
@@ -146,5 +143,22 @@ final class Workload {
             }
         } while (System.nanoTime() < warmupEnd);
         series.batch = batch;
+    }
+
+    static double median(double[] values) {
+        return quantile(values, 0.5);
+    }
+
+    /** The q-quantile, interpolated between the two nearest of the sorted values. */
+    static double quantile(double[] values, double q) {
+        if (values.length == 0) {
+            return Double.NaN;
+        }
+        double[] sorted = values.clone();
+        Arrays.sort(sorted);
+        double position = q * (sorted.length - 1);
+        int below = (int) Math.floor(position);
+        int above = Math.min(sorted.length - 1, below + 1);
+        return sorted[below] + (position - below) * (sorted[above] - sorted[below]);
     }
 }

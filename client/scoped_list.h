@@ -42,9 +42,10 @@ public:
     ListCount count() const { return count_; }
 
     // The next record, or null when the client reports a failure: a pointer
-    // that a failed call did not set is never read.
+    // that a failed call did not set is never read (so it needs no clearing
+    // before the call), and a success that hands out null reads as a failure.
     const unsigned char *next() {
-        const unsigned char *record = nullptr;
+        const unsigned char *record;
         const std::int32_t code =
             returnCodeOfCall(status_, [this, &record] { Operations::next(handle_, &record, status_); });
         return code == 0 ? record : nullptr;
@@ -57,7 +58,15 @@ public:
     }
 
 private:
-    void openOnce() { Operations::open(&handle_, &count_, status_); }
+    // Through locals: the client never learns where the list object lies, so
+    // the compiler may keep its members in registers across the client calls.
+    void openOnce() {
+        ListHandle handle = 0;
+        ListCount count = 0;
+        Operations::open(&handle, &count, status_);
+        handle_ = handle;
+        count_ = count;
+    }
 
     StatusBlock *status_;
     ListHandle handle_ = 0;

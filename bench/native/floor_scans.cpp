@@ -68,12 +68,18 @@ long findCodeScan(const unsigned char *scope, const unsigned char *code, std::si
     StatusBlock status;
     ListHandle handle;
     ListCount count;
+    setReturnCode(&status, 0);
     OpenMappingList(dirbridge::kMappingSelector, &handle, &count, &status);
     if (returnCodeOf(status) != 0) return kListUnreadable;
+    // Copies the client never sees, so that they stay in registers: it could
+    // write `handle` and `count` at any later call.
+    const ListHandle list = handle;
+    const long records = count;
     long found = kNotFound;
-    for (long index = 0; index < count; ++index) {
+    for (long index = 0; index < records; ++index) {
         const unsigned char *record;
-        NextMapping(handle, &record, &status);
+        setReturnCode(&status, 0);
+        NextMapping(list, &record, &status);
         if (returnCodeOf(status) != 0) {
             found = kListUnreadable;
             break;
@@ -84,7 +90,7 @@ long findCodeScan(const unsigned char *scope, const unsigned char *code, std::si
             break;
         }
     }
-    CloseMappingList(handle, &status);
+    CloseMappingList(list, &status);
     return found;
 }
 
@@ -94,20 +100,26 @@ long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTa
     StatusBlock status;
     ListHandle handle;
     ListCount count;
+    setReturnCode(&status, 0);
     OpenMappingList(dirbridge::kMappingSelector, &handle, &count, &status);
     if (returnCodeOf(status) != 0) return kListUnreadable;
-    table->codes_ = static_cast<char *>(std::malloc(count * (kCodeBytes + 1) + 1));
+    // Copies the client never sees, so that they stay in registers: it could
+    // write `handle` and `count` at any later call.
+    const ListHandle list = handle;
+    const long records = count;
+    table->codes_ = static_cast<char *>(std::malloc(records * (kCodeBytes + 1) + 1));
     bool unreadable = table->codes_ == nullptr;
-    for (long index = 0; index < count && !unreadable; ++index) {
+    for (long index = 0; index < records && !unreadable; ++index) {
         const unsigned char *record;
-        NextMapping(handle, &record, &status);
+        setReturnCode(&status, 0);
+        NextMapping(list, &record, &status);
         if (returnCodeOf(status) != 0) {
             unreadable = true;
         } else if (codesEqual(record + kScopeCodeOffset, scope)) {
             copyText(record + codeOffset, kCodeBytes, table->codes_ + table->count_++ * (kCodeBytes + 1));
         }
     }
-    CloseMappingList(handle, &status);
+    CloseMappingList(list, &status);
     return unreadable ? kListUnreadable : table->count_;
 }
 
@@ -115,16 +127,23 @@ long resolveEntryScan(const unsigned char *name, const unsigned char *id, EntryF
     StatusBlock status;
     ListHandle handle;
     ListCount count;
+    setReturnCode(&status, 0);
     OpenEntryList(&handle, &count, &status);
     if (returnCodeOf(status) == kNeedsInitStatus) {
         InitializeClient(nullptr, nullptr, nullptr, &status);
+        setReturnCode(&status, 0);
         OpenEntryList(&handle, &count, &status);
     }
     if (returnCodeOf(status) != 0) return kListUnreadable;
+    // Copies the client never sees, so that they stay in registers: it could
+    // write `handle` and `count` at any later call.
+    const ListHandle list = handle;
+    const long records = count;
     long at = kNotFound;
-    for (long index = 0; index < count; ++index) {
+    for (long index = 0; index < records; ++index) {
         const unsigned char *record;
-        NextEntry(handle, &record, &status);
+        setReturnCode(&status, 0);
+        NextEntry(list, &record, &status);
         if (returnCodeOf(status) != 0) {
             at = kListUnreadable;
             break;
@@ -142,9 +161,10 @@ long resolveEntryScan(const unsigned char *name, const unsigned char *id, EntryF
             break;
         }
     }
-    CloseEntryList(handle, &status);
+    CloseEntryList(list, &status);
     if (at != kNotFound) return at;
     char currentId[kCurrentIdBufferSize];
+    setReturnCode(&status, 0);
     GetCurrentId(currentId, &status);
     const bool isCurrent =
         returnCodeOf(status) == 0 && codesEqual(reinterpret_cast<const unsigned char *>(currentId), id);
@@ -155,36 +175,49 @@ long walkMappingList() {
     StatusBlock status;
     ListHandle handle;
     ListCount count;
+    setReturnCode(&status, 0);
     OpenMappingList(dirbridge::kMappingSelector, &handle, &count, &status);
     if (returnCodeOf(status) != 0) return kListUnreadable;
+    // Copies the client never sees, so that they stay in registers: it could
+    // write `handle` and `count` at any later call.
+    const ListHandle list = handle;
+    const long records = count;
     long walked = 0;
-    for (; walked < count; ++walked) {
+    for (; walked < records; ++walked) {
         const unsigned char *record;
-        NextMapping(handle, &record, &status);
+        setReturnCode(&status, 0);
+        NextMapping(list, &record, &status);
         if (returnCodeOf(status) != 0) break;
     }
-    CloseMappingList(handle, &status);
-    return walked == count ? walked : kListUnreadable;
+    CloseMappingList(list, &status);
+    return walked == records ? walked : kListUnreadable;
 }
 
 long walkEntryList(bool askCurrentId) {
     StatusBlock status;
     ListHandle handle;
     ListCount count;
+    setReturnCode(&status, 0);
     OpenEntryList(&handle, &count, &status);
     if (returnCodeOf(status) != 0) return kListUnreadable;
+    // Copies the client never sees, so that they stay in registers: it could
+    // write `handle` and `count` at any later call.
+    const ListHandle list = handle;
+    const long records = count;
     long walked = 0;
-    for (; walked < count; ++walked) {
+    for (; walked < records; ++walked) {
         const unsigned char *record;
-        NextEntry(handle, &record, &status);
+        setReturnCode(&status, 0);
+        NextEntry(list, &record, &status);
         if (returnCodeOf(status) != 0) break;
     }
-    CloseEntryList(handle, &status);
+    CloseEntryList(list, &status);
     if (askCurrentId) {
         char currentId[kCurrentIdBufferSize];
-        GetCurrentId(currentId, &status);
+        setReturnCode(&status, 0);
+    GetCurrentId(currentId, &status);
     }
-    return walked == count ? walked : kListUnreadable;
+    return walked == records ? walked : kListUnreadable;
 }
 
 }  // namespace benchfloor

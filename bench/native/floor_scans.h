@@ -1,8 +1,9 @@
 // The floor's scans: the five queries' walks as plain native loops over
 // DirectoryClient (open, next, compare the fields, close), on keys given as
 // raw bytes, with the same client calls and the same status checks as the
-// library makes. None of the library's code is used, so what the library
-// costs above these loops is its own.
+// library makes: returnCode cleared before each call whose code is read, as a
+// client that writes it only on failure needs. None of the library's code is
+// used, so what the library costs above these loops is its own.
 #ifndef DIRBRIDGE_BENCH_FLOOR_SCANS_H
 #define DIRBRIDGE_BENCH_FLOOR_SCANS_H
 

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -384,14 +386,14 @@ private:
     // The answer for a file that stat shows as `seen`, when the last read
     // settled it.
     bool settledAnswer(const FileIdentity &seen, std::shared_ptr<LoadedDirectory> *answer) {
-        std::lock_guard<std::mutex> lock(answerMutex_);
+        std::shared_lock<std::shared_mutex> lock(answerMutex_);
         if (!settled_ || seen != identity_) return false;
         *answer = answer_;
         return true;
     }
 
     void settle(const FileIdentity &identity, bool settled, std::shared_ptr<LoadedDirectory> answer) {
-        std::lock_guard<std::mutex> lock(answerMutex_);
+        std::unique_lock<std::shared_mutex> lock(answerMutex_);
         identity_ = identity;
         settled_ = settled;
         answer_ = std::move(answer);
@@ -437,7 +439,9 @@ private:
 
     const std::string path_;
 
-    std::mutex answerMutex_;  // held only to look at or replace the three below
+    // Held only to look at (shared: opens do not wait on each other) or
+    // replace (exclusive) the three below.
+    std::shared_mutex answerMutex_;
     FileIdentity identity_;   // the file as the last read found it
     bool settled_ = false;    // answer_ holds for as long as stat shows identity_
     std::shared_ptr<LoadedDirectory> answer_;
@@ -450,9 +454,27 @@ private:
     std::string lastPassingFault_;
 };
 
-std::mutex sourceMutex;
-std::shared_ptr<DirectorySource> source;  // of the file named when last asked
+// The source of the file named when last asked, looked at without a lock.
+// Every source ever made is kept (one per file named in turn, so in practice
+// one), so that a caller still using one that a change of name replaced
+// never uses it freed.
+std::atomic<DirectorySource *> namedSource{nullptr};
+std::mutex sourcesMutex;  // making a source for a newly named file
+std::vector<std::unique_ptr<DirectorySource>> sources;
 std::atomic<bool> unnamedReported{false};
+
+DirectorySource *sourceNamed(const char *path) {
+    DirectorySource *named = namedSource.load(std::memory_order_acquire);
+    if (named && named->path() == path) return named;
+    std::lock_guard<std::mutex> lock(sourcesMutex);
+    named = namedSource.load(std::memory_order_acquire);
+    if (named && named->path() == path) return named;
+    sources.push_back(std::make_unique<DirectorySource>(path));
+    named = sources.back().get();
+    namedSource.store(named, std::memory_order_release);
+    unnamedReported.store(false);
+    return named;
+}
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -547,16 +569,7 @@ std::shared_ptr<LoadedDirectory> currentDirectory() {
         if (!unnamedReported.exchange(true)) reportLine("DIRECTORY_CLIENT_DATA does not name a directory file");
         return nullptr;
     }
-    std::shared_ptr<DirectorySource> named;
-    {
-        std::lock_guard<std::mutex> lock(sourceMutex);
-        if (!source || source->path() != path) {
-            source = std::make_shared<DirectorySource>(path);
-            unnamedReported.store(false);
-        }
-        named = source;
-    }
-    return named->current();
+    return sourceNamed(path)->current();
 }
 
 bool loadDirectoryFile(const std::string &path, Directory *directory, std::string *error) {

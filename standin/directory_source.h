@@ -23,8 +23,10 @@ constexpr std::uint64_t kMaxDirectoryFileBytes = 128ull << 20;  // 128 MiB
 constexpr std::size_t kMaxMessageBytes = 400;
 
 // One version of the file as parsed: the directory, never changed once
-// loaded, and the client's state that lasts as long as that version.
-struct LoadedDirectory {
+// loaded, and the client's state that lasts as long as that version. In
+// cache lines of its own: every open and close writes the count of its
+// owners, which make_shared puts just before it, and every next reads it.
+struct alignas(64) LoadedDirectory {
     Directory directory;
     std::atomic<bool> initialized{false};
     // The one position of each kind's lists when the file asks them to share it.

@@ -64,9 +64,10 @@ int DIRECTORY_CLIENT_CALL OpenMappingList(const void *selector, std::uint16_t *h
             setReturnCode(status, kUnknownSelector);
             return kUnknownSelector;
         }
-        const std::shared_ptr<LoadedDirectory> source = currentDirectory();
+        std::shared_ptr<LoadedDirectory> source = currentDirectory();
         if (!source) return unavailable(status);
-        return openList(ListKind::Mapping, source, source->directory.mappingList, handle, count, status);
+        const RecordList &list = source->directory.mappingList;
+        return openList(ListKind::Mapping, std::move(source), list, handle, count, status);
     });
 }
 
@@ -80,7 +81,7 @@ int DIRECTORY_CLIENT_CALL CloseMappingList(std::uint16_t handle, StatusBlock *st
 
 int DIRECTORY_CLIENT_CALL OpenEntryList(std::uint16_t *handle, std::uint16_t *count, StatusBlock *status) {
     return guarded(status, [&]() -> int {
-        const std::shared_ptr<LoadedDirectory> source = currentDirectory();
+        std::shared_ptr<LoadedDirectory> source = currentDirectory();
         if (!source) return unavailable(status);
         const Directory &directory = source->directory;
         const bool initializeRan = source->initialized.load();
@@ -88,7 +89,7 @@ int DIRECTORY_CLIENT_CALL OpenEntryList(std::uint16_t *handle, std::uint16_t *co
             return report(directory.clientStyle, status,
                           uninitializedReturnCode(directory.clientStyle, initializeRan));
         }
-        return openList(ListKind::Entry, source, directory.entryList, handle, count, status);
+        return openList(ListKind::Entry, std::move(source), directory.entryList, handle, count, status);
     });
 }
 
@@ -124,6 +125,6 @@ int DIRECTORY_CLIENT_CALL InitializeClient(void *, void *, void *, StatusBlock *
     });
 }
 
-int DIRECTORY_CLIENT_CALL StandInOpenListCount(void) { return openListCount.load(); }
+int DIRECTORY_CLIENT_CALL StandInOpenListCount(void) { return openListCount(); }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "standin_client.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -16,10 +17,19 @@ std::size_t recordSizeOf(ListKind kind) { return kind == ListKind::Mapping ? kMa
 
 using RecordBuffer = std::unique_ptr<unsigned char[]>;
 
-// One open list. A handle is used by one thread at a time, so a slot is
-// read and advanced without the lock; only taking and freeing one locks.
-struct OpenList {
-    ListKind kind = ListKind::None;
+constexpr unsigned char kFree = static_cast<unsigned char>(ListKind::None);
+constexpr unsigned char kClaimed = 0xFF;
+static_assert(kClaimed != static_cast<unsigned char>(ListKind::Mapping) &&
+                  kClaimed != static_cast<unsigned char>(ListKind::Entry),
+              "a claimed slot is no list");
+
+// One open list, in a cache line of its own: a next writes its slot's
+// position, and the lists of concurrent callers lie in neighbouring slots.
+// A handle is used by one thread at a time, so a slot is read and advanced
+// without any lock; taking and freeing one claims it through `state`.
+struct alignas(64) OpenList {
+    // kFree, kClaimed while being taken or freed, or the ListKind of its list.
+    std::atomic<unsigned char> state{kFree};
     ClientStyle style = ClientStyle::Tidy;
     std::shared_ptr<LoadedDirectory> source;
     const RecordList *list = nullptr;
@@ -29,28 +39,48 @@ struct OpenList {
 
 constexpr unsigned kHandleCount = 65536;  // handle 0 is never handed out
 
-std::mutex stateMutex;  // taking and freeing a slot; never held while the file is read
 OpenList openLists[kHandleCount];
-unsigned nextHandleHint = 1;
+
+// Where each thread looks for a free slot next: the first thread starts at
+// handle 1, later ones far apart, and each hands its handles out in turn, so
+// that a handle just closed is not handed out again at once.
+std::atomic<unsigned> threadsSeen{0};
+thread_local unsigned nextHandleHint = 0;
+
+unsigned firstHintOfThisThread() {
+    constexpr unsigned kSpacing = 4099;  // prime: the starts of many threads stay apart
+    return 1 + threadsSeen.fetch_add(1) * kSpacing % (kHandleCount - 1);
+}
+
 // The record buffers of closed lists, poisoned, for the next untidy lists:
 // as many as were ever open at once.
+std::mutex spareBufferMutex;
 std::vector<RecordBuffer> spareRecordBuffers;
 
 RecordBuffer takeRecordBuffer() {
+    std::lock_guard<std::mutex> lock(spareBufferMutex);
     if (spareRecordBuffers.empty()) return RecordBuffer(new unsigned char[kRecordBufferSize]);
     RecordBuffer buffer = std::move(spareRecordBuffers.back());
     spareRecordBuffers.pop_back();
     return buffer;
 }
 
+void keepRecordBuffer(RecordBuffer buffer) {
+    std::lock_guard<std::mutex> lock(spareBufferMutex);
+    spareRecordBuffers.push_back(std::move(buffer));
+}
+
+bool claim(OpenList &slot, unsigned char from) {
+    return slot.state.compare_exchange_strong(from, kClaimed, std::memory_order_acquire);
+}
+
 std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source, const RecordList *list) {
-    std::lock_guard<std::mutex> lock(stateMutex);
+    if (nextHandleHint == 0) nextHandleHint = firstHintOfThisThread();
     for (unsigned tried = 0; tried < kHandleCount - 1; ++tried) {
         const unsigned handle = nextHandleHint;
         nextHandleHint = handle + 1 < kHandleCount ? handle + 1 : 1;
         OpenList &slot = openLists[handle];
-        if (slot.kind != ListKind::None) continue;
-        slot.kind = kind;
+        if (slot.state.load(std::memory_order_relaxed) != kFree || !claim(slot, kFree)) continue;
         slot.style = source->directory.clientStyle;
         if (slot.style == ClientStyle::Untidy) {
             slot.recordBuffer = takeRecordBuffer();
@@ -59,7 +89,7 @@ std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source,
         slot.source = std::move(source);
         slot.list = list;
         slot.position = 0;
-        openListCount.fetch_add(1);
+        slot.state.store(static_cast<unsigned char>(kind), std::memory_order_release);
         return static_cast<std::uint16_t>(handle);
     }
     return 0;
@@ -73,15 +103,23 @@ int failNext(OpenList &slot, const unsigned char **record, StatusBlock *status, 
 
 }  // namespace
 
-std::atomic<int> openListCount{0};
+int openListCount() {
+    int open = 0;
+    for (unsigned handle = 1; handle < kHandleCount; ++handle) {
+        const unsigned char state = openLists[handle].state.load(std::memory_order_acquire);
+        if (state != kFree && state != kClaimed) ++open;
+    }
+    return open;
+}
 
-int openList(ListKind kind, const std::shared_ptr<LoadedDirectory> &source, const RecordList &list,
-             std::uint16_t *handle, std::uint16_t *count, StatusBlock *status) {
+int openList(ListKind kind, std::shared_ptr<LoadedDirectory> source, const RecordList &list, std::uint16_t *handle,
+             std::uint16_t *count, StatusBlock *status) {
     const ClientStyle style = source->directory.clientStyle;
     if (list.openReturnCode != 0) return report(style, status, list.openReturnCode);
-    const std::uint16_t taken = takeHandle(kind, source, &list);
+    LoadedDirectory &loaded = *source;
+    const std::uint16_t taken = takeHandle(kind, std::move(source), &list);
     if (taken == 0) return report(style, status, kNoFreeHandle);
-    if (list.sharedPosition) sharedPositionOf(*source, kind).store(0);
+    if (list.sharedPosition) sharedPositionOf(loaded, kind).store(0);
     *handle = taken;
     *count = static_cast<std::uint16_t>(list.reportedCount >= 0 ? static_cast<std::size_t>(list.reportedCount)
                                                                 : list.records.size());
@@ -90,7 +128,7 @@ int openList(ListKind kind, const std::shared_ptr<LoadedDirectory> &source, cons
 
 int nextRecord(ListKind kind, std::uint16_t handle, const unsigned char **record, StatusBlock *status) {
     OpenList &slot = openLists[handle];
-    if (handle == 0 || slot.kind != kind) {
+    if (handle == 0 || slot.state.load(std::memory_order_acquire) != static_cast<unsigned char>(kind)) {
         setReturnCode(status, kNotAnOpenList);
         return kNotAnOpenList;
     }
@@ -108,22 +146,22 @@ int nextRecord(ListKind kind, std::uint16_t handle, const unsigned char **record
 }
 
 int closeList(ListKind kind, std::uint16_t handle, StatusBlock *status) {
-    std::shared_ptr<LoadedDirectory> released;  // the list's version, freed after the lock is given back
-    std::lock_guard<std::mutex> lock(stateMutex);
     OpenList &slot = openLists[handle];
-    if (handle == 0 || slot.kind != kind) {
+    if (handle == 0 || !claim(slot, static_cast<unsigned char>(kind))) {
         setReturnCode(status, kNotAnOpenList);
         return kNotAnOpenList;
     }
     const std::int32_t code = slot.list->closeReturnCode;
     const ClientStyle style = slot.style;
-    if (slot.recordBuffer) {
-        poisonRecordBuffer(slot.recordBuffer.get());  // a record kept past the close reads as poison
-        spareRecordBuffers.push_back(std::move(slot.recordBuffer));
+    RecordBuffer buffer = std::move(slot.recordBuffer);
+    std::shared_ptr<LoadedDirectory> released = std::move(slot.source);  // freed once the slot is given back
+    slot.list = nullptr;
+    slot.position = 0;
+    slot.state.store(kFree, std::memory_order_release);
+    if (buffer) {
+        poisonRecordBuffer(buffer.get());  // a record kept past the close reads as poison
+        keepRecordBuffer(std::move(buffer));
     }
-    released = std::move(slot.source);
-    slot = OpenList();
-    openListCount.fetch_sub(1);
     return report(style, status, code);
 }
 

@@ -4,7 +4,6 @@
 #ifndef DIRBRIDGE_STANDIN_STANDIN_CLIENT_H
 #define DIRBRIDGE_STANDIN_STANDIN_CLIENT_H
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -18,10 +17,12 @@ constexpr char kSelector[] = "MAP";  // the selector the library passes
 
 enum class ListKind : unsigned char { None, Mapping, Entry };
 
-extern std::atomic<int> openListCount;
+// How many lists are open now (for tests: it looks at every handle).
+int openListCount();
 
-int openList(ListKind kind, const std::shared_ptr<LoadedDirectory> &source, const RecordList &list,
-             std::uint16_t *handle, std::uint16_t *count, StatusBlock *status);
+// Opens `list` of `source`, which the open list keeps until it is closed.
+int openList(ListKind kind, std::shared_ptr<LoadedDirectory> source, const RecordList &list, std::uint16_t *handle,
+             std::uint16_t *count, StatusBlock *status);
 int nextRecord(ListKind kind, std::uint16_t handle, const unsigned char **record, StatusBlock *status);
 int closeList(ListKind kind, std::uint16_t handle, StatusBlock *status);
 int unavailable(StatusBlock *status);

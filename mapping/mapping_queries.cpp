@@ -23,7 +23,7 @@ using ScopedMappingList = ScopedList<MappingListOperations>;
 // equals `scope` gives its field at resultOffset.
 bool findCode(const CodeKey &scope, const CodeKey &code, std::size_t keyOffset, std::size_t resultOffset,
               CodeField *result) {
-    StatusBlock status{};
+    StatusBlock status;  // not cleared: only returnCode is read, cleared before each call that sets it
     ScopedMappingList list(&status);
     if (list.open() != 0) return false;
     const unsigned count = list.count();
@@ -60,7 +60,7 @@ namespace {
 // Walks the whole list (no early end) and keeps the field at codeOffset of
 // every record in the scope, in one table with room for the list's count.
 bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *collected) {
-    StatusBlock status{};
+    StatusBlock status;  // not cleared: only returnCode is read, cleared before each call that sets it
     ScopedMappingList list(&status);
     if (list.open() != 0) return false;
     const unsigned count = list.count();

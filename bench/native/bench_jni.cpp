@@ -185,6 +185,18 @@ JNIEXPORT jint JNICALL Java_org_dirbridge_bench_NativeFloor_walkEntryList(JNIEnv
     return static_cast<jint>(walkEntryList(askCurrentId == JNI_TRUE));
 }
 
+// The client calls alone, `repeats` times in one native call: the open and
+// close of the mapping list, or of the entry list and then GetCurrentId, as
+// the queries make them on an empty list. Over the client of empty lists
+// (the fixed-cost VM loads this library built against it) this is what the
+// client costs the library's queries there.
+JNIEXPORT jint JNICALL Java_org_dirbridge_bench_NativeFloor_walkRepeatedly(JNIEnv *, jclass, jboolean entryList,
+                                                                          jint repeats) {
+    long walked = 0;
+    for (jint index = 0; index < repeats; ++index) walked = entryList ? walkEntryList(true) : walkMappingList();
+    return static_cast<jint>(walked);
+}
+
 // The JNI work of an answer alone, with no client: what a lookup, a listing
 // of nothing and a resolveEntry miss must do of the VM.
 JNIEXPORT jstring JNICALL Java_org_dirbridge_bench_NativeFloor_lookupJniWork(JNIEnv *env, jclass, jstring scope,

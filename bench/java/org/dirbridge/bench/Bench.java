@@ -36,7 +36,8 @@ import org.dirbridge.DirectoryBridge;
  *
  * <pre>
  * Bench [--quick] [--no-jna] --out DIR   measure (DIRECTORY_CLIENT_DATA names the live directory file)
- * Bench [--quick] --fixed-cost --out DIR the library over a client of empty lists (dirbridge.library names it)
+ * Bench [--quick] --fixed-cost --out DIR the library over a client of empty lists (dirbridge.library names it,
+ *                                        dirbridge.bench.library the bench library over the same client)
  * Bench --report OUT DIR...              the table of the runs in DIR... (the first one plotted)
  * Bench --directory RECORDS FILE         write one plain generated directory file
  * </pre>
@@ -107,7 +108,9 @@ public final class Bench {
 
     /**
      * The library over a client of empty lists whose operations cost next to
-     * nothing, against the JNI work alone: what each method costs of its own.
+     * nothing, the calls it makes of that client alone (in a native loop, no
+     * JNI transition), and the JNI work alone: the library less its client
+     * calls, over the JNI work, is what each method costs of its own.
      */
     private static List<Workload> fixedCostWorkloads() {
         List<Workload> list = new ArrayList<>();
@@ -116,6 +119,7 @@ public final class Bench {
             BinaryOperator<String> library = first ? DirectoryBridge::findFirstCode : DirectoryBridge::findSecondCode;
             list.add(new Workload(query, 0, () -> expect(query, LIBRARY, DEFAULT_TEXT, library.apply(SCOPE, MISSING_CODE)))
                     .with(LIBRARY, eachCall(() -> library.apply(SCOPE, MISSING_CODE)))
+                    .with(CLIENT, calls -> NativeFloor.walkRepeatedly(false, calls))
                     .with(JNI_WORK, eachCall(() -> NativeFloor.lookupJniWork(SCOPE, MISSING_CODE))));
         }
         for (boolean first : new boolean[] {true, false}) {
@@ -123,12 +127,14 @@ public final class Bench {
             Function<String, String[]> library = first ? DirectoryBridge::listFirstCodes : DirectoryBridge::listSecondCodes;
             list.add(new Workload(query, 0, () -> expect(query, LIBRARY, null, library.apply(SCOPE)))
                     .with(LIBRARY, eachCall(() -> library.apply(SCOPE)))
+                    .with(CLIENT, calls -> NativeFloor.walkRepeatedly(false, calls))
                     .with(JNI_WORK, eachCall(() -> NativeFloor.listingJniWork(SCOPE))));
         }
         String[] noMatch = {NO_MATCH_TEXT, NO_MATCH_TEXT};
         list.add(new Workload("resolveEntry", 0,
                 () -> expect("resolveEntry", LIBRARY, noMatch, DirectoryBridge.resolveEntry(MISSING_NAME, MISSING_ID)))
                 .with(LIBRARY, eachCall(() -> DirectoryBridge.resolveEntry(MISSING_NAME, MISSING_ID)))
+                .with(CLIENT, calls -> NativeFloor.walkRepeatedly(true, calls))
                 .with(JNI_WORK, eachCall(() -> NativeFloor.resolveJniWork(MISSING_NAME, MISSING_ID))));
         return list;
     }

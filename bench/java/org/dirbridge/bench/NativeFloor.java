@@ -13,8 +13,16 @@ package org.dirbridge.bench;
  */
 final class NativeFloor {
 
+    /** Names the file of the library to load in place of dirbridge_bench (the fixed-cost VM's). */
+    static final String LIBRARY_PROPERTY = "dirbridge.bench.library";
+
     static {
-        System.loadLibrary("dirbridge_bench");
+        String path = System.getProperty(LIBRARY_PROPERTY);
+        if (path != null && !path.isEmpty()) {
+            System.load(path);
+        } else {
+            System.loadLibrary("dirbridge_bench");
+        }
     }
 
     private NativeFloor() {
@@ -41,6 +49,12 @@ final class NativeFloor {
 
     /** The same over the entry list, then GetCurrentId when asked, as a miss does. */
     static native int walkEntryList(boolean askCurrentId);
+
+    /**
+     * The walk of {@link #walkMappingList} (or of {@link #walkEntryList} with
+     * GetCurrentId) {@code repeats} times in one native call; answers the last count.
+     */
+    static native int walkRepeatedly(boolean entryList, int repeats);
 
     /** A lookup's JNI work without the client: two argument reads and one string. */
     static native String lookupJniWork(String scope, String code);

@@ -191,10 +191,22 @@ final class Report {
         return ratios;
     }
 
-    /** Per round: the library over a client of empty lists, over the JNI work alone. */
+    /**
+     * Per round: the library over a client of empty lists less the calls it
+     * makes of that client (everything but the client), over the JNI work alone.
+     */
     static double[] fixedCostRatios(Lane lane, String query) {
         Map<String, double[]> of = lane.fixedCost.get(query);
-        return of == null ? null : ratios(of.get(LIBRARY), of.get(JNI_WORK));
+        double[] library = of == null ? null : of.get(LIBRARY);
+        double[] client = of == null ? null : of.get(CLIENT);
+        if (library == null || client == null) {
+            return null;
+        }
+        double[] own = new double[library.length];
+        for (int round = 0; round < own.length; round++) {
+            own[round] = library[round] - client[round];
+        }
+        return ratios(own, of.get(JNI_WORK));
     }
 
     private static String markdown(List<Lane> lanes) {
@@ -284,14 +296,15 @@ final class Report {
 
     private static void fixedCostTable(StringBuilder text, List<Lane> lanes) {
         text.append("The library's own fixed cost per call: the library over a client of empty lists whose"
-                + " operations cost next to nothing (bench/native/empty_client.cpp), against the JNI work alone"
-                + " (the transition, the argument reads and the result strings, in a native method that calls"
-                + " no client):\n\n");
+                + " operations cost next to nothing (bench/native/empty_client.cpp), less the calls it makes of"
+                + " that client (client: the same open and close, and GetCurrentId, in a native loop), against"
+                + " the JNI work alone (the transition, the argument reads and the result strings, in a native"
+                + " method that calls no client):\n\n");
         List<String[]> rows = new ArrayList<>();
         List<String> header = new ArrayList<>(List.of("query"));
         for (Lane lane : lanes) {
-            header.addAll(List.of(lane.name() + " library", lane.name() + " JNI work",
-                    lane.name() + " library/JNI work"));
+            header.addAll(List.of(lane.name() + " library", lane.name() + " client", lane.name() + " JNI work",
+                    lane.name() + " (library − client)/JNI work"));
         }
         rows.add(header.toArray(new String[0]));
         for (String query : lanes.get(0).fixedCost.keySet()) {
@@ -299,6 +312,7 @@ final class Report {
             for (Lane lane : lanes) {
                 Map<String, double[]> of = lane.fixedCost.get(query);
                 row.add(time(of == null ? null : of.get(LIBRARY)));
+                row.add(time(of == null ? null : of.get(CLIENT)));
                 row.add(time(of == null ? null : of.get(JNI_WORK)));
                 row.add(ratio(fixedCostRatios(lane, query)));
             }
@@ -394,7 +408,7 @@ final class Report {
             Lane fixed = new Lane();
             fixed.facts.putAll(lane.facts);
             fixed.samples.putAll(lane.fixedCost);
-            target(text, List.of(fixed), "fixed cost per call, library over an empty client/JNI work at most 1.2",
+            target(text, List.of(fixed), "fixed cost per call, (library over an empty client − its client calls)/JNI work at most 1.2",
                     key -> true, (of, query) -> fixedCostRatios(lane, query), 1.2, true);
         }
         for (Lane lane : lanes) {

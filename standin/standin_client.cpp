@@ -45,6 +45,8 @@ RecordBuffer takeRecordBuffer() {
 
 std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source, const RecordList *list) {
     std::lock_guard<std::mutex> lock(stateMutex);
+    // Taken before any slot changes: when it cannot be had, no slot is left half-open.
+    RecordBuffer buffer = source->directory.clientStyle == ClientStyle::Untidy ? takeRecordBuffer() : nullptr;
     for (unsigned tried = 0; tried < kHandleCount - 1; ++tried) {
         const unsigned handle = nextHandleHint;
         nextHandleHint = handle + 1 < kHandleCount ? handle + 1 : 1;
@@ -52,9 +54,9 @@ std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source,
         if (slot.kind != ListKind::None) continue;
         slot.kind = kind;
         slot.style = source->directory.clientStyle;
-        if (slot.style == ClientStyle::Untidy) {
-            slot.recordBuffer = takeRecordBuffer();
-            poisonRecordBuffer(slot.recordBuffer.get());
+        if (buffer) {
+            poisonRecordBuffer(buffer.get());
+            slot.recordBuffer = std::move(buffer);
         }
         slot.source = std::move(source);
         slot.list = list;
@@ -117,13 +119,14 @@ int closeList(ListKind kind, std::uint16_t handle, StatusBlock *status) {
     }
     const std::int32_t code = slot.list->closeReturnCode;
     const ClientStyle style = slot.style;
-    if (slot.recordBuffer) {
-        poisonRecordBuffer(slot.recordBuffer.get());  // a record kept past the close reads as poison
-        spareRecordBuffers.push_back(std::move(slot.recordBuffer));
-    }
+    RecordBuffer spare = std::move(slot.recordBuffer);
     released = std::move(slot.source);
     slot = OpenList();
     openListCount.fetch_sub(1);
+    if (spare) {  // the list is closed before the buffer is kept, which can fail
+        poisonRecordBuffer(spare.get());  // a record kept past the close reads as poison
+        spareRecordBuffers.push_back(std::move(spare));
+    }
     return report(style, status, code);
 }
 

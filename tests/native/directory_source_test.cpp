@@ -185,19 +185,25 @@ TEST(DirectorySource, ARewriteThatLeavesEveryTimeAsItWasIsServed) {
 // read half-way, and while a reader waits for it, lists still open and close.
 class WriterLock {
 public:
-    explicit WriterLock(const std::string &path) {
+    // `ownDescription`: a lock of the open file description, which this
+    // process's other closes of the file leave alone, as a lock of another
+    // process is left alone. A classic lock goes at any close of the file by
+    // its process, the stand-in's own included.
+    explicit WriterLock(const std::string &path, bool ownDescription = false) {
 #ifdef _WIN32
         file_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         OVERLAPPED whole = {};
         locked_ = file_ != INVALID_HANDLE_VALUE &&
                   LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole);
+        (void)ownDescription;  // a lock of the handle, whatever else the process closes
 #else
         descriptor_ = open(path.c_str(), O_RDWR);
         struct flock whole = {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
-        locked_ = descriptor_ >= 0 && fcntl(descriptor_, F_SETLK, &whole) == 0;  // a classic lock, as Java takes
+        // Classic by default, as Java takes it.
+        locked_ = descriptor_ >= 0 && fcntl(descriptor_, ownDescription ? F_OFD_SETLK : F_SETLK, &whole) == 0;
 #endif
     }
     ~WriterLock() {
@@ -274,6 +280,27 @@ TEST(DirectorySource, AFileLockedByAWriterIsReadWhenTheWriterLetsGo) {
     EXPECT_EQ(answer, "B2222222 B2222222");
 }
 
+// Opens that queue behind a writer's lock wait it out together: one read of
+// the file answers every open that stat'ed before it began, so that many
+// threads do not wait one lock wait each, in turn.
+TEST(DirectorySource, OpensQueuedBehindAWritersLockWaitItOutTogether) {
+    const std::string path = testPath("directory.json");
+    writeFile(path, version("A1111111"));
+    serve(path);
+    WriterLock writer(path, true);  // held however often the stand-in gives up and closes the file
+    ASSERT_TRUE(writer.locked());
+    constexpr int kOpens = 6;
+    std::vector<std::string> answers(kOpens);
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::thread> opens;
+    for (int index = 0; index < kOpens; ++index) opens.emplace_back([&, index] { answers[index] = served(); });
+    for (std::thread &open : opens) open.join();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    for (const std::string &answer : answers) EXPECT_EQ(answer, "returnCode 100");
+    // A lock wait is 2 s: one after another, the opens would take 12 s.
+    EXPECT_LT(waited, std::chrono::seconds(6));
+}
+
 struct Unreadable {
     const char *what;
     std::string (*make)(const std::string &path);  // answers the path to serve
@@ -343,6 +370,34 @@ TEST(DirectorySource, ABadFileIsReportedOncePerVersion) {
               std::vector<std::string>{kPrefix + path + ": /mappingList/records: expected an array"});
     writeFile(path, version("A1111111"));
     EXPECT_EQ(servedWithMessages(1).stderrLines, std::vector<std::string>{});
+    // A bad version that comes back after a good one is a change, reported again.
+    writeFile(path, "{\"mappingList\": {\"records\": {}}}");
+    EXPECT_EQ(servedWithMessages(3).stderrLines,
+              std::vector<std::string>{kPrefix + path + ": /mappingList/records: expected an array"});
+}
+
+// A time of whole seconds may have been stamped by a coarse clock (FAT's
+// write time: 2 s), whatever the other time's clock: the file counts as
+// possibly changed until that tick is over.
+TEST(DirectorySource, AFileMayChangeUnseenWithinTheTickOfEitherOfItsTimes) {
+    using standin::FileTime;
+    const FileTime whole{1000, 0}, fine{1000, 250000000};
+    const struct {
+        FileTime modified, changed, readAt;
+        bool mayChange;
+        const char *what;
+    } cases[] = {
+        {fine, fine, {1000, 260000000}, true, "read 10 ms after a fine change"},
+        {fine, fine, {1000, 400000000}, false, "read 150 ms after fine changes"},
+        {whole, whole, {1001, 500000000}, true, "read 1.5 s after whole-second changes"},
+        {whole, whole, {1002, 100000000}, false, "read 2.1 s after whole-second changes"},
+        {whole, fine, {1001, 0}, true, "a whole-second write time beside a fine other time"},
+        {fine, whole, {1001, 0}, true, "a whole-second change time beside a fine write time"},
+        {FileTime{999, 0}, fine, {1001, 500000000}, false, "both ticks over"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(standin::mayChangeUnseen(c.modified, c.changed, c.readAt), c.mayChange) << c.what;
+    }
 }
 
 TEST(DirectorySource, AMessageIsOneBoundedLineWithControlCharactersEscaped) {

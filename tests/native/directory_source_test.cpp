@@ -25,37 +25,16 @@
 
 #include "directory_client.h"
 #include "directory_source.h"
+#include "served_file.h"
 #include "standin_codes.h"
 
 namespace {
 
 const char kPrefix[] = "DirectoryClient stand-in: ";
 
-std::string testPath(const std::string &name) {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string unique = std::string(test->test_suite_name()) + "." + test->name() + "." + name;
-    for (char &c : unique) {
-        if (c == '/') c = '_';
-    }
-    const std::string path = ::testing::TempDir() + unique;
-    std::remove(path.c_str());  // left by an earlier run
-    return path;
-}
-
-void serve(const std::string &path) {
-#ifdef _WIN32
-    ASSERT_EQ(_putenv_s("DIRECTORY_CLIENT_DATA", path.c_str()), 0);
-#else
-    ASSERT_EQ(setenv("DIRECTORY_CLIENT_DATA", path.c_str(), 1), 0);
-#endif
-}
-
-void writeFile(const std::string &path, const std::string &text) {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-    ASSERT_EQ(std::fclose(file), 0);
-}
+using served::serveFile;
+using served::testFilePath;
+using served::writeFile;
 
 // A directory of `count` mapping records, each with this firstCode (8 bytes).
 std::string version(const std::string &firstCode, int count = 2) {
@@ -134,11 +113,11 @@ void setTimes(const std::string &path, const struct timespec &time) {
 }
 
 TEST(DirectorySource, ARewriteOfTheSameSizeWithItsTimesSetBackIsServed) {
-    const std::string path = testPath("directory.json");
+    const std::string path = testFilePath("directory.json");
     writeFile(path, version("A1111111"));
     const struct timespec past = wholeSecondsAgo(10);  // whole seconds, as a coarse file system keeps them
     setTimes(path, past);
-    serve(path);
+    serveFile(path);
     EXPECT_EQ(served(), "A1111111 A1111111");
     struct stat before;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
@@ -157,7 +136,7 @@ TEST(DirectorySource, ARewriteOfTheSameSizeWithItsTimesSetBackIsServed) {
 // time of the file: only the content tells, which the stand-in checks while
 // the file changed within a clock tick of the last read.
 TEST(DirectorySource, ARewriteThatLeavesEveryTimeAsItWasIsServed) {
-    const std::string path = testPath("directory.json");
+    const std::string path = testFilePath("directory.json");
     const std::string first = version("A1111111"), second = version("B2222222");
     writeFile(path, std::string(first.size(), ' '));
     const int descriptor = open(path.c_str(), O_RDWR);
@@ -166,7 +145,7 @@ TEST(DirectorySource, ARewriteThatLeavesEveryTimeAsItWasIsServed) {
     close(descriptor);
     ASSERT_NE(mapped, MAP_FAILED);
     std::memcpy(mapped, first.data(), first.size());
-    serve(path);
+    serveFile(path);
     EXPECT_EQ(served(), "A1111111 A1111111");
     struct stat before;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
@@ -249,10 +228,10 @@ private:
 };
 
 TEST(DirectorySource, AFileLockedByAWriterIsReadWhenTheWriterLetsGo) {
-    const std::string path = testPath("directory.json");
+    const std::string path = testFilePath("directory.json");
     const std::string first = version("A1111111"), second = version("B2222222");
     writeFile(path, first);
-    serve(path);
+    serveFile(path);
     StatusBlock status{};
     ListHandle kept = 0;
     ListCount count = 0;
@@ -284,9 +263,9 @@ TEST(DirectorySource, AFileLockedByAWriterIsReadWhenTheWriterLetsGo) {
 // the file answers every open that stat'ed before it began, so that many
 // threads do not wait one lock wait each, in turn.
 TEST(DirectorySource, OpensQueuedBehindAWritersLockWaitItOutTogether) {
-    const std::string path = testPath("directory.json");
+    const std::string path = testFilePath("directory.json");
     writeFile(path, version("A1111111"));
-    serve(path);
+    serveFile(path);
     WriterLock writer(path, true);  // held however often the stand-in gives up and closes the file
     ASSERT_TRUE(writer.locked());
     constexpr int kOpens = 6;
@@ -349,8 +328,8 @@ TEST(DirectorySource, OnlyARegularFileOfAtMostTheCapIsRead) {
     };
     int index = 0;
     for (const Unreadable &c : cases) {
-        const std::string path = c.make(testPath(std::to_string(index++)));
-        serve(path);
+        const std::string path = c.make(testFilePath(std::to_string(index++)));
+        serveFile(path);
         const Served result = servedWithMessages(3);
         EXPECT_EQ(result.answer, "returnCode 100") << c.what;
         EXPECT_EQ(result.stderrLines, std::vector<std::string>{kPrefix + path + ": " + c.fault}) << c.what;
@@ -358,8 +337,8 @@ TEST(DirectorySource, OnlyARegularFileOfAtMostTheCapIsRead) {
 }
 
 TEST(DirectorySource, ABadFileIsReportedOncePerVersion) {
-    const std::string path = testPath("directory.json");
-    serve(path);
+    const std::string path = testFilePath("directory.json");
+    serveFile(path);
     writeFile(path, "{\"mappingList\": []}");
     const Served first = servedWithMessages(20);
     writeFile(path, "{\"mappingList\": {\"records\": {}}}");
@@ -401,8 +380,8 @@ TEST(DirectorySource, AFileMayChangeUnseenWithinTheTickOfEitherOfItsTimes) {
 }
 
 TEST(DirectorySource, AMessageIsOneBoundedLineWithControlCharactersEscaped) {
-    const std::string path = testPath("directory.json");
-    serve(path);
+    const std::string path = testFilePath("directory.json");
+    serveFile(path);
     writeFile(path, "{\"mappingList\": {\"a\\u001b[31m\\nb\": 1}}");
     EXPECT_EQ(servedWithMessages().stderrLines,
               std::vector<std::string>{kPrefix + path + ": /mappingList/a\\x1b[31m\\x0ab: unknown key"});
@@ -435,7 +414,7 @@ TEST(DirectorySource, AMessageLineEscapesWhatATerminalWouldTakeForControl) {
 // Serves `path` in a process with little more address space than it uses:
 // exits 0 when the open answers 100.
 void serveWithLittleMemory(const std::string &path) {
-    serve(path);
+    serveFile(path);
     long pages = 0;
     std::FILE *statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(2);
@@ -451,7 +430,7 @@ void serveWithLittleMemory(const std::string &path) {
 // process goes on: no exception reaches the caller.
 TEST(DirectorySourceDeathTest, AFaultOfTheStandInsOwnAnswers100) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string path = sparseFile(testPath("directory.json"), 100ull << 20);
+    const std::string path = sparseFile(testFilePath("directory.json"), 100ull << 20);
     EXPECT_EXIT(serveWithLittleMemory(path), ::testing::ExitedWithCode(0), "internal fault: std::bad_alloc");
 }
 

@@ -278,7 +278,13 @@ bool replaceFile(const std::string &path, const std::string &text, std::string *
     const void *replaced = nullptr;
 #else
     struct stat status;
-    const struct stat *replaced = stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? &status : nullptr;
+    const bool exists = stat(target.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode)) {
+        // A device, a FIFO or a folder in the file's place is never replaced by a file.
+        *error = target + ": cannot be replaced: not a regular file";
+        return false;
+    }
+    const struct stat *replaced = exists ? &status : nullptr;
 #endif
     AsideRemovedOnSignal removedOnSignal;
     AsideFile file;

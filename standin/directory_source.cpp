@@ -1,6 +1,7 @@
 #include "directory_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,21 +24,11 @@
 namespace standin {
 namespace {
 
-struct FileTime {
-    long long seconds = 0;
-    long nanoseconds = 0;
-
-    bool operator==(const FileTime &other) const {
-        return seconds == other.seconds && nanoseconds == other.nanoseconds;
-    }
-    bool operator<(const FileTime &other) const {
-        return seconds < other.seconds || (seconds == other.seconds && nanoseconds < other.nanoseconds);
-    }
-    FileTime plus(long long addedNanoseconds) const {
-        const long long total = nanoseconds + addedNanoseconds;
-        return {seconds + total / 1000000000, static_cast<long>(total % 1000000000)};
-    }
-};
+#ifndef _WIN32
+// A file's size and inode number as the file system gives them, on 32-bit
+// Linux too (large-file stat, _FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8, "64-bit sizes and inode numbers");
+#endif
 
 // What one stat of the file tells: a change of content shows here, except
 // one within the same tick of the file system's clock as the last (see
@@ -54,20 +45,15 @@ struct FileIdentity {
     bool operator!=(const FileIdentity &other) const { return !(*this == other); }
 };
 
-// A file whose times are whole seconds has a file system that keeps no
-// finer ones (FAT keeps 2 s); a finer one still stamps by a clock tick of
-// some milliseconds.
+// A time of whole seconds comes from a clock that keeps no finer ones (FAT
+// keeps its write time in 2 s, beside finer other times); a finer one still
+// stamps by a clock tick of some milliseconds.
 constexpr long long kCoarseTickNanoseconds = 2000000000;
 constexpr long long kFineTickNanoseconds = 50000000;
 
-// Whether the file may still change without its identity changing: the
-// last change lies within one tick of the file system's clock of `readAt`,
-// so a write just after the read may carry the same times (the "racily
-// clean" case of git's index). Its content is then checked again.
-bool mayChangeUnseen(const FileIdentity &identity, const FileTime &readAt) {
-    const FileTime lastChange = std::max(identity.modified, identity.changed);
-    const bool wholeSeconds = identity.modified.nanoseconds == 0 && identity.changed.nanoseconds == 0;
-    return readAt < lastChange.plus(wholeSeconds ? kCoarseTickNanoseconds : kFineTickNanoseconds);
+// The end of the tick that `time` was stamped in, at the latest.
+FileTime endOfTick(const FileTime &time) {
+    return time.plus(time.nanoseconds == 0 ? kCoarseTickNanoseconds : kFineTickNanoseconds);
 }
 
 // How long a reader waits for a writer's lock before it gives up this time.
@@ -373,13 +359,20 @@ public:
 
     std::shared_ptr<LoadedDirectory> current() {
         const FileIdentity seen = identityOfPath(path_);
+        const std::uint64_t readsBefore = readsStarted_.load();
         std::shared_ptr<LoadedDirectory> answer;
         if (settledAnswer(seen, &answer)) return answer;
         // Read and parse with no lock held that an open or a close of a list
         // needs; one reader at a time, so that a version is parsed once.
         std::lock_guard<std::mutex> loading(loadMutex_);
         if (settledAnswer(seen, &answer)) return answer;  // read meanwhile by another thread
-        return load(seen);
+        // A read that began after this thread's stat saw the file at least as
+        // it stood then, and answers for this thread too, even when it failed:
+        // threads that queue behind a writer's lock wait it out once, together.
+        if (readsStarted_.load() != readsBefore) return lastRead_;
+        readsStarted_.fetch_add(1);
+        lastRead_ = load(seen);
+        return lastRead_;
     }
 
 private:
@@ -426,6 +419,7 @@ private:
             if (parseDirectory(read.text, &loaded->directory, &fault)) {
                 good_ = loaded;
                 goodHash_ = hash;
+                hasFailedHash_ = false;  // a bad version that comes back is reported again
                 answer = std::move(loaded);
             } else {
                 hasFailedHash_ = true;
@@ -433,7 +427,7 @@ private:
                 report(fault);
             }
         }
-        settle(read.identity, !mayChangeUnseen(read.identity, read.readAt), answer);
+        settle(read.identity, !mayChangeUnseen(read.identity.modified, read.identity.changed, read.readAt), answer);
         return answer;
     }
 
@@ -447,6 +441,8 @@ private:
     std::shared_ptr<LoadedDirectory> answer_;
 
     std::mutex loadMutex_;  // one reader of the file at a time; guards the rest
+    std::atomic<std::uint64_t> readsStarted_{0};
+    std::shared_ptr<LoadedDirectory> lastRead_;  // the answer of the last read
     std::shared_ptr<LoadedDirectory> good_;  // the last version that parsed
     std::uint64_t goodHash_ = 0;
     bool hasFailedHash_ = false;             // the last version that did not parse
@@ -525,6 +521,10 @@ void appendEscaped(const std::string &text, std::size_t begin, std::size_t end, 
 }
 
 }  // namespace
+
+bool mayChangeUnseen(const FileTime &modified, const FileTime &changed, const FileTime &readAt) {
+    return readAt < std::max(endOfTick(modified), endOfTick(changed));
+}
 
 std::string messageLine(const std::string &text) {
     // Each byte escapes to at most 4, so a cut of the raw text to the limit

@@ -33,6 +33,30 @@ struct alignas(64) LoadedDirectory {
     std::atomic<unsigned long> sharedMappingPosition{0}, sharedEntryPosition{0};
 };
 
+// A time of a file, as its file system's clock stamped it.
+struct FileTime {
+    long long seconds = 0;
+    long nanoseconds = 0;
+
+    bool operator==(const FileTime &other) const {
+        return seconds == other.seconds && nanoseconds == other.nanoseconds;
+    }
+    bool operator<(const FileTime &other) const {
+        return seconds < other.seconds || (seconds == other.seconds && nanoseconds < other.nanoseconds);
+    }
+    FileTime plus(long long addedNanoseconds) const {
+        const long long total = nanoseconds + addedNanoseconds;
+        return {seconds + total / 1000000000, static_cast<long>(total % 1000000000)};
+    }
+};
+
+// Whether a file read at `readAt`, with these last modification and change
+// times, may still change without either time changing: one of them lies
+// within a tick of its clock of `readAt`, so a write just after the read may
+// carry the same times (the "racily clean" case of git's index). Its content
+// is then checked again at later opens.
+bool mayChangeUnseen(const FileTime &modified, const FileTime &changed, const FileTime &readAt);
+
 // The directory that DIRECTORY_CLIENT_DATA names, as the file now stands, or
 // null when it does not read. Each call costs one stat of the file, and a read
 // and hash of it only while the file changed too recently for its times to

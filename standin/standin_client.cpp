@@ -75,6 +75,8 @@ bool claim(OpenList &slot, unsigned char from) {
 }
 
 std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source, const RecordList *list) {
+    // Taken before any slot is claimed: when it cannot be had, no slot is left half-open.
+    RecordBuffer buffer = source->directory.clientStyle == ClientStyle::Untidy ? takeRecordBuffer() : nullptr;
     if (nextHandleHint == 0) nextHandleHint = firstHintOfThisThread();
     for (unsigned tried = 0; tried < kHandleCount - 1; ++tried) {
         const unsigned handle = nextHandleHint;
@@ -82,9 +84,9 @@ std::uint16_t takeHandle(ListKind kind, std::shared_ptr<LoadedDirectory> source,
         OpenList &slot = openLists[handle];
         if (slot.state.load(std::memory_order_relaxed) != kFree || !claim(slot, kFree)) continue;
         slot.style = source->directory.clientStyle;
-        if (slot.style == ClientStyle::Untidy) {
-            slot.recordBuffer = takeRecordBuffer();
-            poisonRecordBuffer(slot.recordBuffer.get());
+        if (buffer) {
+            poisonRecordBuffer(buffer.get());
+            slot.recordBuffer = std::move(buffer);
         }
         slot.source = std::move(source);
         slot.list = list;
@@ -158,7 +160,7 @@ int closeList(ListKind kind, std::uint16_t handle, StatusBlock *status) {
     slot.list = nullptr;
     slot.position = 0;
     slot.state.store(kFree, std::memory_order_release);
-    if (buffer) {
+    if (buffer) {  // the list is closed before the buffer is kept, which can fail
         poisonRecordBuffer(buffer.get());  // a record kept past the close reads as poison
         keepRecordBuffer(std::move(buffer));
     }

@@ -114,6 +114,15 @@ expect_line no-init err \
 run unwritable "$sample" "$bin/dirclient-dump" --output missing-folder/out.json
 expect_status unwritable 1
 
+# Something other than a file in the output's place is left alone: a FIFO, a folder.
+mkfifo fifo-output && mkdir folder-output
+for output in fifo-output folder-output; do
+  run "$output" "$sample" "$bin/dirclient-dump" --output "$output"
+  expect_status "$output" 1
+  expect_line "$output" err "dirclient-dump: $output: cannot be replaced: not a regular file"
+done
+[[ -p fifo-output && -d folder-output ]] || fail "a dump replaced a FIFO or a folder"
+
 run usage "$sample" "$bin/dirclient-dump" --outputs
 expect_status usage 2
 

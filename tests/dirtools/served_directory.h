@@ -5,13 +5,9 @@
 
 #include <string>
 
+#include "served_file.h"  // testFilePath, serveFile
+
 namespace served {
-
-// A path of the test's own, so that tests running at once never share one.
-std::string testFilePath(const std::string &name);
-
-// The stand-in serves this file from its next call on.
-void serveFile(const std::string &path);
 
 // Writes the text to the test's file `name` and serves it; answers the path.
 std::string serveText(const std::string &name, const std::string &text);

@@ -25,37 +25,16 @@
 
 #include "directory_client.h"
 #include "directory_source.h"
+#include "served_file.h"
 #include "standin_codes.h"
 
 namespace {
 
 const char kPrefix[] = "DirectoryClient stand-in: ";
 
-std::string testPath(const std::string &name) {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string unique = std::string(test->test_suite_name()) + "." + test->name() + "." + name;
-    for (char &c : unique) {
-        if (c == '/') c = '_';
-    }
-    const std::string path = ::testing::TempDir() + unique;
-    std::remove(path.c_str());  // left by an earlier run
-    return path;
-}
-
-void serve(const std::string &path) {
-#ifdef _WIN32
-    ASSERT_EQ(_putenv_s("DIRECTORY_CLIENT_DATA", path.c_str()), 0);
-#else
-    ASSERT_EQ(setenv("DIRECTORY_CLIENT_DATA", path.c_str(), 1), 0);
-#endif
-}
-
-void writeFile(const std::string &path, const std::string &text) {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-    ASSERT_EQ(std::fclose(file), 0);
-}
+using served::serveFile;
+using served::testFilePath;
+using served::writeFile;
 
 // A directory of `count` mapping records, each with this firstCode (8 bytes).
 std::string version(const std::string &firstCode, int count = 2) {
@@ -134,11 +113,11 @@ void setTimes(const std::string &path, const struct timespec &time) {
 }
 
 TEST(DirectorySource, ARewriteOfTheSameSizeWithItsTimesSetBackIsServed) {
-    const std::string path = testPath("directory.json");
+    const std::string path = testFilePath("directory.json");
     writeFile(path, version("A1111111"));
     const struct timespec past = wholeSecondsAgo(10);  // whole seconds, as a coarse file system keeps them
     setTimes(path, past);
-    serve(path);
+    serveFile(path);
     EXPECT_EQ(served(), "A1111111 A1111111");
     struct stat before;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
@@ -157,7 +136,7 @@ TEST(DirectorySource, ARewriteOfTheSameSizeWithItsTimesSetBackIsServed) {
 // time of the file: only the content tells, which the stand-in checks while
 // the file changed within a clock tick of the last read.
 TEST(DirectorySource, ARewriteThatLeavesEveryTimeAsItWasIsServed) {
-    const std::string path = testPath("directory.json");
+    const std::string path = testFilePath("directory.json");
     const std::string first = version("A1111111"), second = version("B2222222");
     writeFile(path, std::string(first.size(), ' '));
     const int descriptor = open(path.c_str(), O_RDWR);
@@ -166,7 +145,7 @@ TEST(DirectorySource, ARewriteThatLeavesEveryTimeAsItWasIsServed) {
     close(descriptor);
     ASSERT_NE(mapped, MAP_FAILED);
     std::memcpy(mapped, first.data(), first.size());
-    serve(path);
+    serveFile(path);
     EXPECT_EQ(served(), "A1111111 A1111111");
     struct stat before;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
@@ -185,19 +164,25 @@ TEST(DirectorySource, ARewriteThatLeavesEveryTimeAsItWasIsServed) {
 // read half-way, and while a reader waits for it, lists still open and close.
 class WriterLock {
 public:
-    explicit WriterLock(const std::string &path) {
+    // `ownDescription`: a lock of the open file description, which this
+    // process's other closes of the file leave alone, as a lock of another
+    // process is left alone. A classic lock goes at any close of the file by
+    // its process, the stand-in's own included.
+    explicit WriterLock(const std::string &path, bool ownDescription = false) {
 #ifdef _WIN32
         file_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         OVERLAPPED whole = {};
         locked_ = file_ != INVALID_HANDLE_VALUE &&
                   LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole);
+        (void)ownDescription;  // a lock of the handle, whatever else the process closes
 #else
         descriptor_ = open(path.c_str(), O_RDWR);
         struct flock whole = {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
-        locked_ = descriptor_ >= 0 && fcntl(descriptor_, F_SETLK, &whole) == 0;  // a classic lock, as Java takes
+        // Classic by default, as Java takes it.
+        locked_ = descriptor_ >= 0 && fcntl(descriptor_, ownDescription ? F_OFD_SETLK : F_SETLK, &whole) == 0;
 #endif
     }
     ~WriterLock() {
@@ -243,10 +228,10 @@ private:
 };
 
 TEST(DirectorySource, AFileLockedByAWriterIsReadWhenTheWriterLetsGo) {
-    const std::string path = testPath("directory.json");
+    const std::string path = testFilePath("directory.json");
     const std::string first = version("A1111111"), second = version("B2222222");
     writeFile(path, first);
-    serve(path);
+    serveFile(path);
     StatusBlock status{};
     ListHandle kept = 0;
     ListCount count = 0;
@@ -272,6 +257,27 @@ TEST(DirectorySource, AFileLockedByAWriterIsReadWhenTheWriterLetsGo) {
     writer.release();
     reader.join();
     EXPECT_EQ(answer, "B2222222 B2222222");
+}
+
+// Opens that queue behind a writer's lock wait it out together: one read of
+// the file answers every open that stat'ed before it began, so that many
+// threads do not wait one lock wait each, in turn.
+TEST(DirectorySource, OpensQueuedBehindAWritersLockWaitItOutTogether) {
+    const std::string path = testFilePath("directory.json");
+    writeFile(path, version("A1111111"));
+    serveFile(path);
+    WriterLock writer(path, true);  // held however often the stand-in gives up and closes the file
+    ASSERT_TRUE(writer.locked());
+    constexpr int kOpens = 6;
+    std::vector<std::string> answers(kOpens);
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::thread> opens;
+    for (int index = 0; index < kOpens; ++index) opens.emplace_back([&, index] { answers[index] = served(); });
+    for (std::thread &open : opens) open.join();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    for (const std::string &answer : answers) EXPECT_EQ(answer, "returnCode 100");
+    // A lock wait is 2 s: one after another, the opens would take 12 s.
+    EXPECT_LT(waited, std::chrono::seconds(6));
 }
 
 struct Unreadable {
@@ -322,8 +328,8 @@ TEST(DirectorySource, OnlyARegularFileOfAtMostTheCapIsRead) {
     };
     int index = 0;
     for (const Unreadable &c : cases) {
-        const std::string path = c.make(testPath(std::to_string(index++)));
-        serve(path);
+        const std::string path = c.make(testFilePath(std::to_string(index++)));
+        serveFile(path);
         const Served result = servedWithMessages(3);
         EXPECT_EQ(result.answer, "returnCode 100") << c.what;
         EXPECT_EQ(result.stderrLines, std::vector<std::string>{kPrefix + path + ": " + c.fault}) << c.what;
@@ -331,8 +337,8 @@ TEST(DirectorySource, OnlyARegularFileOfAtMostTheCapIsRead) {
 }
 
 TEST(DirectorySource, ABadFileIsReportedOncePerVersion) {
-    const std::string path = testPath("directory.json");
-    serve(path);
+    const std::string path = testFilePath("directory.json");
+    serveFile(path);
     writeFile(path, "{\"mappingList\": []}");
     const Served first = servedWithMessages(20);
     writeFile(path, "{\"mappingList\": {\"records\": {}}}");
@@ -343,11 +349,39 @@ TEST(DirectorySource, ABadFileIsReportedOncePerVersion) {
               std::vector<std::string>{kPrefix + path + ": /mappingList/records: expected an array"});
     writeFile(path, version("A1111111"));
     EXPECT_EQ(servedWithMessages(1).stderrLines, std::vector<std::string>{});
+    // A bad version that comes back after a good one is a change, reported again.
+    writeFile(path, "{\"mappingList\": {\"records\": {}}}");
+    EXPECT_EQ(servedWithMessages(3).stderrLines,
+              std::vector<std::string>{kPrefix + path + ": /mappingList/records: expected an array"});
+}
+
+// A time of whole seconds may have been stamped by a coarse clock (FAT's
+// write time: 2 s), whatever the other time's clock: the file counts as
+// possibly changed until that tick is over.
+TEST(DirectorySource, AFileMayChangeUnseenWithinTheTickOfEitherOfItsTimes) {
+    using standin::FileTime;
+    const FileTime whole{1000, 0}, fine{1000, 250000000};
+    const struct {
+        FileTime modified, changed, readAt;
+        bool mayChange;
+        const char *what;
+    } cases[] = {
+        {fine, fine, {1000, 260000000}, true, "read 10 ms after a fine change"},
+        {fine, fine, {1000, 400000000}, false, "read 150 ms after fine changes"},
+        {whole, whole, {1001, 500000000}, true, "read 1.5 s after whole-second changes"},
+        {whole, whole, {1002, 100000000}, false, "read 2.1 s after whole-second changes"},
+        {whole, fine, {1001, 0}, true, "a whole-second write time beside a fine other time"},
+        {fine, whole, {1001, 0}, true, "a whole-second change time beside a fine write time"},
+        {FileTime{999, 0}, fine, {1001, 500000000}, false, "both ticks over"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(standin::mayChangeUnseen(c.modified, c.changed, c.readAt), c.mayChange) << c.what;
+    }
 }
 
 TEST(DirectorySource, AMessageIsOneBoundedLineWithControlCharactersEscaped) {
-    const std::string path = testPath("directory.json");
-    serve(path);
+    const std::string path = testFilePath("directory.json");
+    serveFile(path);
     writeFile(path, "{\"mappingList\": {\"a\\u001b[31m\\nb\": 1}}");
     EXPECT_EQ(servedWithMessages().stderrLines,
               std::vector<std::string>{kPrefix + path + ": /mappingList/a\\x1b[31m\\x0ab: unknown key"});
@@ -380,7 +414,7 @@ TEST(DirectorySource, AMessageLineEscapesWhatATerminalWouldTakeForControl) {
 // Serves `path` in a process with little more address space than it uses:
 // exits 0 when the open answers 100.
 void serveWithLittleMemory(const std::string &path) {
-    serve(path);
+    serveFile(path);
     long pages = 0;
     std::FILE *statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(2);
@@ -396,7 +430,7 @@ void serveWithLittleMemory(const std::string &path) {
 // process goes on: no exception reaches the caller.
 TEST(DirectorySourceDeathTest, AFaultOfTheStandInsOwnAnswers100) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string path = sparseFile(testPath("directory.json"), 100ull << 20);
+    const std::string path = sparseFile(testFilePath("directory.json"), 100ull << 20);
     EXPECT_EXIT(serveWithLittleMemory(path), ::testing::ExitedWithCode(0), "internal fault: std::bad_alloc");
 }
 

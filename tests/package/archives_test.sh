@@ -5,9 +5,9 @@
 # reasons when the library does not load, a 32-bit VM's among them when
 # one is installed), the tools. Windows, under wine in a running session: the
 # version resources, the tools and check-deployment.cmd.
-# Usage: archives_test.sh DIST_DIR VERSION WORK_DIR VERSION_INFO_EXE
+# Usage: archives_test.sh DIST_DIR VERSION WORK_DIR VERSION_INFO_EXE CDECL_CLIENT_DLL
 set -uo pipefail
-dist="$(realpath "$1")" version="$2" work="$3" version_info="$(realpath "$4")"
+dist="$(realpath "$1")" version="$2" work="$3" version_info="$(realpath "$4")" cdecl_client="$(realpath "$5")"
 java32=/usr/lib/jvm/java-17-openjdk-i386/bin/java
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 work="$PWD"
@@ -168,7 +168,15 @@ expect_only_line win-dump-version out "dirclient-dump (dirbridge) $version"
 run deploy-client-fails wine cmd /c check-deployment.cmd
 expect_status deploy-client-fails 1
 expect_line deploy-client-fails out "11 of 11 assumptions fail"
-expect_line deploy-client-fails out "FAILS  DirectoryClient.dll does not behave as dirbridge relies on: see the lines above"
+expect_line deploy-client-fails out "FAILS  DirectoryClient.dll does not fit this dirbridge.dll or does not behave as it relies on: see the lines above"
+
+# A client DLL of another calling convention: refused before any VM loads the library.
+cp "$cdecl_client" bin/DirectoryClient.dll
+run deploy-cdecl-client wine cmd /c check-deployment.cmd
+expect_status deploy-cdecl-client 1
+expect_line deploy-cdecl-client out "DOES NOT FIT: this build's dirbridge.dll calls __stdcall where DirectoryClient.dll is __cdecl"
+expect_line deploy-cdecl-client out "FAILS  DirectoryClient.dll does not fit this dirbridge.dll or does not behave as it relies on: see the lines above"
+cp standin/DirectoryClient.dll bin/
 
 export DIRECTORY_CLIENT_DATA="$PWD/standin/sample-directory.json"
 run deploy-no-java wine cmd /c check-deployment.cmd

@@ -18,7 +18,10 @@ package org.dirbridge;
  * comes back as {@code "AB      "}. Nothing is trimmed, so an answer can be
  * passed back as an argument and gives the same key.</li>
  * <li>A field that holds a zero byte ends there: the answer is shorter than
- * the width, and such a field never equals any argument.</li>
+ * the width, and a code or identifier field holding one never equals any
+ * argument. A name field is compared by its leading delimiters and first
+ * token, so one holding {@code BROWN}, a zero byte and {@code XYZ} equals
+ * the argument {@code "BROWN"}.</li>
  * <li>Record bytes that are not valid modified UTF-8 (text in a legacy code
  * page, a field cut inside a character) come back one character per byte, as
  * {@code '\u0080'} to {@code '\u00FF'}; no character is dropped.</li>

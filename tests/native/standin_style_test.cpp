@@ -10,8 +10,7 @@
 
 #include "client_style.h"
 #include "directory_client.h"
-#include "mapping_queries.h"
-#include "served_directory.h"
+#include "served_file.h"
 
 namespace {
 
@@ -23,17 +22,23 @@ std::int32_t codeAfter(StatusBlock *status) {
     return code;
 }
 
+void serveText(const std::string &text) {
+    const std::string path = served::testFilePath("directory.json");
+    served::writeFile(path, text);
+    served::serveFile(path);
+}
+
 std::string codeAt(const unsigned char *record) { return std::string(reinterpret_cast<const char *>(record), 8); }
 
 TEST(UntidyStandIn, HandsEveryRecordOutOfOneBufferThatTheNextOverwritesAndTheClosePoisons) {
-    served::serveText("directory.json", R"({"clientStyle": "untidy", "mappingList": {
+    serveText(R"({"clientStyle": "untidy", "mappingList": {
         "nextFailure": {"at": 2, "returnCode": 9}, "records": [
           {"firstCode": "A1"}, {"firstCode": "A2"}, {"firstCode": "A3"}]}})");
     StatusBlock status{};
     setReturnCode(&status, kLeftOver);
     ListHandle handle = 0;
     ListCount count = 0;
-    OpenMappingList(dirbridge::kMappingSelector, &handle, &count, &status);
+    OpenMappingList("MAP", &handle, &count, &status);
     EXPECT_EQ(codeAfter(&status), kLeftOver);
     EXPECT_EQ(count, 3);
     const unsigned char *first = nullptr, *second = nullptr, *failed = nullptr;
@@ -55,7 +60,7 @@ TEST(UntidyStandIn, HandsEveryRecordOutOfOneBufferThatTheNextOverwritesAndTheClo
 }
 
 TEST(UntidyStandIn, AnswersCodesOfItsOwnWhereTheTidyStandInAnswers0OrRepeatsItself) {
-    served::serveText("directory.json", R"({"clientStyle": "untidy", "currentId": "U1",
+    serveText(R"({"clientStyle": "untidy", "currentId": "U1",
         "currentIdReturnCode": 8, "currentIdBytesOnFailure": 3,
         "entryList": {"needsInitialize": true, "initializeHelps": false, "entries": []}})");
     StatusBlock status{};

@@ -42,10 +42,10 @@ public:
     ListCount count() const { return count_; }
 
     // The next record, or null when the client reports a failure: a pointer
-    // that a failed call did not set is never read (so it needs no clearing
-    // before the call), and a success that hands out null reads as a failure.
+    // that a failed call did not set is never read, and a success that hands
+    // out none (the pointer left null) reads as a failure.
     const unsigned char *next() {
-        const unsigned char *record;
+        const unsigned char *record = nullptr;
         const std::int32_t code =
             returnCodeOfCall(status_, [this, &record] { Operations::next(handle_, &record, status_); });
         return code == 0 ? record : nullptr;

@@ -451,11 +451,11 @@ private:
 };
 
 // The source of the file named when last asked, looked at without a lock.
-// Every source ever made is kept (one per file named in turn, so in practice
-// one), so that a caller still using one that a change of name replaced
-// never uses it freed.
+// Every source ever made is kept (one per file name, so in practice one), so
+// that a caller still using one that a change of name replaced never uses it
+// freed.
 std::atomic<DirectorySource *> namedSource{nullptr};
-std::mutex sourcesMutex;  // making a source for a newly named file
+std::mutex sourcesMutex;  // finding or making the source of a newly named file
 std::vector<std::unique_ptr<DirectorySource>> sources;
 std::atomic<bool> unnamedReported{false};
 
@@ -463,10 +463,14 @@ DirectorySource *sourceNamed(const char *path) {
     DirectorySource *named = namedSource.load(std::memory_order_acquire);
     if (named && named->path() == path) return named;
     std::lock_guard<std::mutex> lock(sourcesMutex);
-    named = namedSource.load(std::memory_order_acquire);
-    if (named && named->path() == path) return named;
-    sources.push_back(std::make_unique<DirectorySource>(path));
-    named = sources.back().get();
+    named = nullptr;
+    for (const std::unique_ptr<DirectorySource> &known : sources) {
+        if (known->path() == path) named = known.get();
+    }
+    if (!named) {
+        sources.push_back(std::make_unique<DirectorySource>(path));
+        named = sources.back().get();
+    }
     namedSource.store(named, std::memory_order_release);
     unnamedReported.store(false);
     return named;

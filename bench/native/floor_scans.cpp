@@ -171,13 +171,17 @@ long resolveEntryScan(const unsigned char *name, const unsigned char *id, EntryF
     return isCurrent ? kCurrentId : kNotFound;
 }
 
-long walkMappingList() {
-    StatusBlock status;
+namespace {
+
+// Opens a list through `open`, fetches every record with `next` and closes it
+// with `close`, comparing nothing: the client's own cost of a walk.
+template <typename Open, typename Next, typename Close>
+long walkList(StatusBlock *status, Open open, Next next, Close close) {
     ListHandle handle;
     ListCount count;
-    setReturnCode(&status, 0);
-    OpenMappingList(dirbridge::kMappingSelector, &handle, &count, &status);
-    if (returnCodeOf(status) != 0) return kListUnreadable;
+    setReturnCode(status, 0);
+    open(&handle, &count, status);
+    if (returnCodeOf(*status) != 0) return kListUnreadable;
     // Copies the client never sees, so that they stay in registers: it could
     // write `handle` and `count` at any later call.
     const ListHandle list = handle;
@@ -185,39 +189,33 @@ long walkMappingList() {
     long walked = 0;
     for (; walked < records; ++walked) {
         const unsigned char *record;
-        setReturnCode(&status, 0);
-        NextMapping(list, &record, &status);
-        if (returnCodeOf(status) != 0) break;
+        setReturnCode(status, 0);
+        next(list, &record, status);
+        if (returnCodeOf(*status) != 0) break;
     }
-    CloseMappingList(list, &status);
+    close(list, status);
     return walked == records ? walked : kListUnreadable;
+}
+
+}  // namespace
+
+long walkMappingList() {
+    StatusBlock status;
+    const auto open = [](ListHandle *handle, ListCount *count, StatusBlock *block) {
+        OpenMappingList(dirbridge::kMappingSelector, handle, count, block);
+    };
+    return walkList(&status, open, NextMapping, CloseMappingList);
 }
 
 long walkEntryList(bool askCurrentId) {
     StatusBlock status;
-    ListHandle handle;
-    ListCount count;
-    setReturnCode(&status, 0);
-    OpenEntryList(&handle, &count, &status);
-    if (returnCodeOf(status) != 0) return kListUnreadable;
-    // Copies the client never sees, so that they stay in registers: it could
-    // write `handle` and `count` at any later call.
-    const ListHandle list = handle;
-    const long records = count;
-    long walked = 0;
-    for (; walked < records; ++walked) {
-        const unsigned char *record;
-        setReturnCode(&status, 0);
-        NextEntry(list, &record, &status);
-        if (returnCodeOf(status) != 0) break;
-    }
-    CloseEntryList(list, &status);
-    if (askCurrentId) {
+    const long walked = walkList(&status, OpenEntryList, NextEntry, CloseEntryList);
+    if (askCurrentId && walked != kListUnreadable) {
         char currentId[kCurrentIdBufferSize];
         setReturnCode(&status, 0);
-    GetCurrentId(currentId, &status);
+        GetCurrentId(currentId, &status);
     }
-    return walked == records ? walked : kListUnreadable;
+    return walked;
 }
 
 }  // namespace benchfloor

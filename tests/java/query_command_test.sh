@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tools/dirbridge-query as a user runs it: arguments are read as UTF-8
-# whatever the locale, the C and POSIX ones included.
+# whatever the locale, the C and POSIX ones included; without a build it
+# names the command that makes one.
 # Usage: query_command_test.sh DIRBRIDGE_QUERY WORK_DIR
 set -uo pipefail
 query="$1" work="$2"
@@ -23,5 +24,11 @@ for locale in C POSIX C.UTF-8 unset; do
   [[ "$answer" == '["MÜLLER, JÖRG       ", "E1      "]' ]] ||
     { echo "FAILED: $locale: resolveEntry MÜLLER E1 answered $answer"; failures=$((failures + 1)); }
 done
+# Without a build beside it, the command says which one to make.
+mkdir -p "$work/unbuilt/tools" && cp "$query" "$(dirname "$query")/env.sh" "$work/unbuilt/tools/"
+answer=$(bash "$work/unbuilt/tools/dirbridge-query" findFirstCode S1 B7 2>&1)
+status=$?
+[[ $status -eq 1 && "$answer" == "dirbridge-query: no Linux build in build/linux; make one with tools/build linux" ]] ||
+  { echo "FAILED: without a build: status $status, $answer"; failures=$((failures + 1)); }
 ((failures)) && exit 1
-echo "every locale reads the arguments as UTF-8"
+echo "every locale reads the arguments as UTF-8; without a build the command says which to make"

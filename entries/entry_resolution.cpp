@@ -93,8 +93,6 @@ void normaliseName(NameField *field) {
 }
 
 void resolveEntry(const NameKey &name, const CodeKey &id, EntryAnswer *answer) {
-    answer->outcome = ResolveOutcome::ListUnavailable;
-    answer->nameLength = 0;
     StatusBlock status;  // not cleared: only returnCode is read, cleared before each call that sets it
     ScopedList<EntryListOperations> list(&status);
     if (list.openInitializingOnce().returnCode != 0) return;

@@ -21,6 +21,8 @@
 #include <unistd.h>
 #endif
 
+#include "utf8_sequence.h"
+
 namespace standin {
 namespace {
 
@@ -479,30 +481,10 @@ DirectorySource *sourceNamed(const char *path) {
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The length of the UTF-8 character at `index`, or 0 when the bytes there are
-// not one (overlong forms, surrogates and values past U+10FFFF included).
+// not one.
 std::size_t characterLength(const std::string &text, std::size_t index) {
-    const unsigned char lead = static_cast<unsigned char>(text[index]);
-    std::size_t length;
-    unsigned value;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (index + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char byte = static_cast<unsigned char>(text[index + k]);
-        if (!isContinuation(byte)) return 0;
-        value = value << 6 | (byte & 0x3Fu);
-    }
-    const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    return length;
+    return dirbridge::utf8SequenceLength(reinterpret_cast<const unsigned char *>(text.data()) + index,
+                                         text.size() - index);
 }
 
 // Escapes text[begin, end) onto `out`: C0 and C1 control characters, DEL and

@@ -9,11 +9,9 @@
 
 #include "directory_client.h"
 #include "directory_source.h"
-#include "standin_codes.h"
+#include "return_codes.h"
 
 namespace standin {
-
-constexpr char kSelector[] = "MAP";  // the selector the library passes
 
 enum class ListKind : unsigned char { None, Mapping, Entry };
 

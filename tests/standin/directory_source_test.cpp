@@ -26,7 +26,7 @@
 #include "directory_client.h"
 #include "directory_source.h"
 #include "served_file.h"
-#include "standin_codes.h"
+#include "return_codes.h"
 
 namespace {
 

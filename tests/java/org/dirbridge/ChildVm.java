@@ -45,6 +45,8 @@ final class ChildVm {
             command.add("-" + vm);
         }
         command.add("-Xcheck:jni");
+        // As an application runs it (Java 17 takes the option; from 24 the VM warns without it).
+        command.add("--enable-native-access=ALL-UNNAMED");
         command.addAll(vmOptions);
         command.add("-cp");
         command.add(classPathOf(DirectoryBridge.class) + File.pathSeparator + classPathOf(main));

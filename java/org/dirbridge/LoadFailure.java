@@ -222,6 +222,15 @@ final class LoadFailure {
                     + DirectoryBridge.CLIENT_PROPERTY + ", nor on the system's library search path; put it beside "
                     + plan.library + " or name it with -D" + DirectoryBridge.CLIENT_PROPERTY;
         }
+        // The client loaded, yet the library looked for it: the system matches a loaded library to a
+        // needed one by its SONAME (Linux) or its file name (Windows), and this one's differs.
+        if (plan.client != null && clientMissing
+                && !(setting.windows && plan.client.getName().equalsIgnoreCase(setting.clientFileName))) {
+            String key = setting.windows ? "file name" : "SONAME";
+            return plan.library + " does not take " + plan.client + ", loaded first, for the " + setting.clientFileName
+                    + " it needs: the system takes a loaded library for a needed one only by its " + key
+                    + ", which must be " + setting.clientFileName;
+        }
         return doesNotLoad(plan.library, message);
     }
 

@@ -48,6 +48,8 @@ class LibraryLoaderTest {
                         + CLIENT_FILE), false, ANSWER, true),
                 Arguments.of("the client named by its folder", List.of(library, "-Ddirbridge.client=TMP/client"), false,
                         ANSWER, true),
+                Arguments.of("the client in a file of another name, of the SONAME the library needs",
+                        List.of(libraryPath, "-Ddirbridge.client=TMP/client/libclient-copy.so"), false, ANSWER, true),
                 Arguments.of("both named relative to the working directory", List.of("-Ddirbridge.library=lib/"
                         + LIBRARY_FILE, "-Ddirbridge.client=client"), false, ANSWER, true),
                 Arguments.of("the named client before a file beside the library", List.of(libraryPath,
@@ -73,6 +75,7 @@ class LibraryLoaderTest {
         Path client = Files.createDirectory(folder.resolve("client"));
         Files.copy(built.resolve(LIBRARY_FILE), lib.resolve(LIBRARY_FILE));
         Files.copy(built.resolve(CLIENT_FILE), client.resolve(CLIENT_FILE));
+        Files.copy(built.resolve(CLIENT_FILE), client.resolve("libclient-copy.so"));
         if (brokenBeside) {
             Files.write(lib.resolve(CLIENT_FILE), "no library".getBytes(StandardCharsets.UTF_8));
         }

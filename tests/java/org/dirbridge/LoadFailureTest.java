@@ -211,6 +211,10 @@ class LoadFailureTest {
         Machine dllNamed = new Machine("windows", 32, null, "/opt/client", "/opt/lib", "/opt/lib/dirbridge.dll=32",
                 "/opt/client/DirectoryClient.dll=32");
         Machine nowhere = new Machine("windows", 32, null, null, "/a:/b");
+        Machine otherName = new Machine("linux", 64, null, "/opt/client/libdirclient.so.3", "/opt/lib",
+                "/opt/lib/libdirbridge.so=64", "/opt/client/libdirclient.so.3=64");
+        Machine otherDllName = new Machine("windows", 32, null, "/opt/client/client32.dll", "/opt/lib",
+                "/opt/lib/dirbridge.dll=32", "/opt/client/client32.dll=32");
         // case, machine, whether the client's load failed (else the library's), the VM's message, the line
         return Stream.of(
                 Arguments.of("no client beside the library, none named", noClient, false, LINUX_LOAD_ERROR,
@@ -223,6 +227,14 @@ class LoadFailureTest {
                                 + " /opt/lib/dirbridge.dll or name it with -Ddirbridge.client"),
                 Arguments.of("the library fails after its client loaded", dllBeside, false, WINDOWS_LOAD_ERROR,
                         "/opt/lib/dirbridge.dll does not load: " + WINDOWS_LOAD_ERROR),
+                Arguments.of("a client of another SONAME loaded first", otherName, false, LINUX_LOAD_ERROR,
+                        "/opt/lib/libdirbridge.so does not take /opt/client/libdirclient.so.3, loaded first, for the"
+                                + " libDirectoryClient.so it needs: the system takes a loaded library for a needed"
+                                + " one only by its SONAME, which must be libDirectoryClient.so"),
+                Arguments.of("a client DLL of another name loaded first", otherDllName, false, WINDOWS_LOAD_ERROR,
+                        "/opt/lib/dirbridge.dll does not take /opt/client/client32.dll, loaded first, for the"
+                                + " DirectoryClient.dll it needs: the system takes a loaded library for a needed one"
+                                + " only by its file name, which must be DirectoryClient.dll"),
                 Arguments.of("the client DLL needs DLLs of its own", dllNamed, true,
                         "C:\\opt\\client\\DirectoryClient.dll: Can't find dependent libraries",
                         "/opt/client/DirectoryClient.dll needs DLLs of its own, which Windows looks for on the DLL"

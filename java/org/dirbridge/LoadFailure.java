@@ -111,22 +111,19 @@ final class LoadFailure {
     static final class Plan {
         /** The client, loaded by its full path first; null: none (the system's search finds it, or not). */
         final File client;
-        /** Whether {@code dirbridge.client} named the client (else it lies beside the library). */
-        final boolean clientNamed;
         /** The library, loaded by its full path; null: by System.loadLibrary, which will not find it. */
         final File library;
         /** Why nothing is loaded, known before the VM tries; null when the VM is to try. */
         final String failure;
 
-        private Plan(File client, boolean clientNamed, File library, String failure) {
+        private Plan(File client, File library, String failure) {
             this.client = client;
-            this.clientNamed = clientNamed;
             this.library = library;
             this.failure = failure;
         }
 
         private static Plan failing(String why) {
-            return new Plan(null, false, null, why);
+            return new Plan(null, null, why);
         }
     }
 
@@ -153,7 +150,6 @@ final class LoadFailure {
                     return Plan.failing(doesNotExist(named, DirectoryBridge.CLIENT_PROPERTY));
             }
         }
-        boolean clientNamed = client != null;
         File library;
         if (isSet(setting.libraryProperty)) {
             library = resolve(setting, setting.libraryProperty);
@@ -189,7 +185,7 @@ final class LoadFailure {
                 return Plan.failing(mismatch);
             }
         }
-        return new Plan(client, clientNamed, library, null);
+        return new Plan(client, library, null);
     }
 
     /**

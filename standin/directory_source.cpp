@@ -463,7 +463,7 @@ private:
     const std::string path_;
 
     // Held only to look at (shared: opens do not wait on each other) or
-    // replace (exclusive) the three below.
+    // replace (exclusive) the five below.
     std::shared_mutex answerMutex_;
     FileIdentity identity_;   // the file as the last read found it
     bool settled_ = false;    // answer_ holds for as long as stat shows identity_...

@@ -39,4 +39,17 @@ class ReloadRaceTest {
         assertEquals("0", counts.group(3), result);
         assertEquals("true", counts.group(4), result);
     }
+
+    /** A rewrite that no time of the file shows is served all the same, within the stand-in's second. */
+    @Test
+    void aRewriteThroughAKeptMappingIsServed() throws Exception {
+        Path out = folder.resolve("stdout.txt");
+        Path err = folder.resolve("stderr.txt");
+        int exitCode = ChildVm.run(ReloadRace.class, folder.resolve("directory.json").toString(), out, err,
+                folder.resolve("directory.json").toString(), "mapped");
+        List<String> errLines = Files.readAllLines(err, StandardCharsets.UTF_8);
+        assertEquals(0, exitCode, () -> "child VM failed: " + errLines);
+        String result = String.join("\n", Files.readAllLines(out, StandardCharsets.UTF_8));
+        assertTrue(result.matches("served after \\d+ ms"), result);
+    }
 }

@@ -232,6 +232,9 @@ TEST_P(ClientFaults, EntryResolutionInitialisesOnceAndCountsAFailedCurrentIdAsNo
         EXPECT_EQ(ask({"resolveEntry", name.c_str(), c.id, c.answer, 0}), c.answer);
         EXPECT_EQ(client().entries.opens, c.opens);
         EXPECT_EQ(client().initializes, c.initializes);
+        for (const auto &arguments : client().initializeArguments) {
+            EXPECT_TRUE(arguments[0] == nullptr && arguments[1] == nullptr && arguments[2] == nullptr);
+        }
         EXPECT_EQ(client().currentIdCalls, c.currentIdCalls);
     }
 }

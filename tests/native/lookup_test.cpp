@@ -125,6 +125,31 @@ TEST_F(Lookups, FieldsEndingInAZeroByteMatchNoKey) {
     EXPECT_EQ(lookUp(true, "S1", "B8"), "AB");  // the answer ends at the zero byte
 }
 
+// All 8 bytes of a code and of a scope decide, the last as the first.
+TEST_F(Lookups, CodesThatDifferInOneByteOnlyAreTwoCodes) {
+    client().mappings.records = {
+        mappingRecord("ONE", "ABCDEFG1", "SCOPE001"),
+        mappingRecord("TWO", "ABCDEFG2", "SCOPE001"),
+        mappingRecord("THREE", "ABCDEFG1", "SCOPE002"),
+        mappingRecord("FOUR", "XBCDEFG1", "SCOPE001"),
+        mappingRecord("FIVE", "ABCDEFG1", "XCOPE001"),
+    };
+    const LookupCase cases[] = {
+        {true, "SCOPE001", "ABCDEFG1", "ONE     "},
+        {true, "SCOPE001", "ABCDEFG2", "TWO     "},
+        {true, "SCOPE002", "ABCDEFG1", "THREE   "},
+        {true, "SCOPE001", "XBCDEFG1", "FOUR    "},
+        {true, "XCOPE001", "ABCDEFG1", "FIVE    "},
+        {true, "SCOPE003", "ABCDEFG1", ""},
+        {true, "SCOPE001", "ABCDEFG3", ""},
+        {false, "SCOPE001", "TWO", "ABCDEFG2"},
+        {false, "SCOPE002", "ONE", ""},
+    };
+    for (const LookupCase &c : cases) {
+        EXPECT_EQ(lookUp(c.first, c.scope, c.code), c.answer) << c.scope << " " << c.code;
+    }
+}
+
 TEST_F(Lookups, MultiByteCodesAreComparedByTheirBytes) {
     client().mappings.records = {
         mappingRecord("ONE", "ABCDEF\xC3\xA9", "S1"),

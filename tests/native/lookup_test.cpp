@@ -125,28 +125,18 @@ TEST_F(Lookups, FieldsEndingInAZeroByteMatchNoKey) {
     EXPECT_EQ(lookUp(true, "S1", "B8"), "AB");  // the answer ends at the zero byte
 }
 
-// All 8 bytes of a code and of a scope decide, the last as the first.
-TEST_F(Lookups, CodesThatDifferInOneByteOnlyAreTwoCodes) {
-    client().mappings.records = {
-        mappingRecord("ONE", "ABCDEFG1", "SCOPE001"),
-        mappingRecord("TWO", "ABCDEFG2", "SCOPE001"),
-        mappingRecord("THREE", "ABCDEFG1", "SCOPE002"),
-        mappingRecord("FOUR", "XBCDEFG1", "SCOPE001"),
-        mappingRecord("FIVE", "ABCDEFG1", "XCOPE001"),
-    };
-    const LookupCase cases[] = {
-        {true, "SCOPE001", "ABCDEFG1", "ONE     "},
-        {true, "SCOPE001", "ABCDEFG2", "TWO     "},
-        {true, "SCOPE002", "ABCDEFG1", "THREE   "},
-        {true, "SCOPE001", "XBCDEFG1", "FOUR    "},
-        {true, "XCOPE001", "ABCDEFG1", "FIVE    "},
-        {true, "SCOPE003", "ABCDEFG1", ""},
-        {true, "SCOPE001", "ABCDEFG3", ""},
-        {false, "SCOPE001", "TWO", "ABCDEFG2"},
-        {false, "SCOPE002", "ONE", ""},
-    };
-    for (const LookupCase &c : cases) {
-        EXPECT_EQ(lookUp(c.first, c.scope, c.code), c.answer) << c.scope << " " << c.code;
+// All 8 bytes of a code and of a scope decide: a key that differs from a
+// record's field in its first or its last byte only matches nothing.
+TEST_F(Lookups, EveryByteOfTheCodeAndTheScopeDecides) {
+    client().mappings.records = {mappingRecord("ONE", "ABCDEFGH", "SCOPE001")};
+    EXPECT_EQ(lookUp(true, "SCOPE001", "ABCDEFGH"), "ONE     ");
+    EXPECT_EQ(lookUp(false, "SCOPE001", "ONE"), "ABCDEFGH");
+    for (const std::size_t position : {0, 7}) {
+        std::string code = "ABCDEFGH", scope = "SCOPE001";
+        code[position] = scope[position] = '9';
+        EXPECT_EQ(lookUp(true, "SCOPE001", code.c_str()), "") << code;
+        EXPECT_EQ(lookUp(true, scope.c_str(), "ABCDEFGH"), "") << scope;
+        EXPECT_EQ(lookUp(false, scope.c_str(), "ONE"), "") << scope;
     }
 }
 

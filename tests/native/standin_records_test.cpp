@@ -4,6 +4,7 @@
 // the client does. Bytes no field holds are zero.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,31 @@ std::string recordOf(std::size_t size, const Pieces &pieces) {
     std::string record(size, '\0');
     for (const auto &piece : pieces) record.replace(piece.first, piece.second.size(), piece.second);
     return record;
+}
+
+int DIRECTORY_CLIENT_CALL OpenMappingRecords(std::uint16_t *handle, std::uint16_t *count, StatusBlock *status) {
+    return OpenMappingList("MAP", handle, count, status);
+}
+
+// Walks one list whole and compares each record it hands out with the next
+// of `expected`.
+void expectRecords(int(DIRECTORY_CLIENT_CALL *open)(std::uint16_t *, std::uint16_t *, StatusBlock *),
+                   int(DIRECTORY_CLIENT_CALL *next)(std::uint16_t, const unsigned char **, StatusBlock *),
+                   int(DIRECTORY_CLIENT_CALL *close)(std::uint16_t, StatusBlock *),
+                   const std::vector<std::string> &expected) {
+    StatusBlock status{};
+    ListHandle handle = 0;
+    ListCount count = 0;
+    open(&handle, &count, &status);
+    ASSERT_EQ(returnCodeOf(status), 0);
+    ASSERT_EQ(count, expected.size());
+    for (const std::string &record : expected) {
+        const unsigned char *served = nullptr;
+        next(handle, &served, &status);
+        ASSERT_EQ(returnCodeOf(status), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(served), record.size()), record);
+    }
+    close(handle, &status);
 }
 
 TEST(StandInRecords, HoldEachFieldWhereTheClientPutsIt) {
@@ -40,29 +66,8 @@ TEST(StandInRecords, HoldEachFieldWhereTheClientPutsIt) {
         recordOf(503, {{0, "E2      "}, {74, "\xFF"}, {86, std::string(30, 'N')}, {451, "        "},
                        {474, std::string(21, ' ')}, {495, "        "}}),
     };
-    StatusBlock status{};
-    ListHandle handle = 0;
-    ListCount count = 0;
-    OpenMappingList("MAP", &handle, &count, &status);
-    ASSERT_EQ(returnCodeOf(status), 0);
-    ASSERT_EQ(count, mappings.size());
-    for (const std::string &expected : mappings) {
-        const unsigned char *record = nullptr;
-        NextMapping(handle, &record, &status);
-        ASSERT_EQ(returnCodeOf(status), 0);
-        EXPECT_EQ(std::string(reinterpret_cast<const char *>(record), expected.size()), expected);
-    }
-    CloseMappingList(handle, &status);
-    OpenEntryList(&handle, &count, &status);
-    ASSERT_EQ(returnCodeOf(status), 0);
-    ASSERT_EQ(count, entries.size());
-    for (const std::string &expected : entries) {
-        const unsigned char *record = nullptr;
-        NextEntry(handle, &record, &status);
-        ASSERT_EQ(returnCodeOf(status), 0);
-        EXPECT_EQ(std::string(reinterpret_cast<const char *>(record), expected.size()), expected);
-    }
-    CloseEntryList(handle, &status);
+    expectRecords(OpenMappingRecords, NextMapping, CloseMappingList, mappings);
+    expectRecords(OpenEntryList, NextEntry, CloseEntryList, entries);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #   gnuplot -e "data='FOLDER'; output='FILE.png'" bench/performance.gp
 # on the plot-N.tsv files the report writes (a comment naming the query, then:
 # records; the 64-bit library, floor and JNA; the 32-bit library and floor;
-# in microseconds, NaN where not measured).
+# the library and the FFM binding in the JDK 25 VM; in microseconds, NaN
+# where not measured).
 set terminal pngcairo size 1600,820 font "sans,10"
 set output output
 panels = int(system(sprintf("ls %s/plot-*.tsv | wc -l", data)))
@@ -23,6 +24,8 @@ do for [panel = 1:panels] {
        file using (at($1)):3 with linespoints lw 1 pt 5 lc 2 title "floor, 64-bit", \
        file using (at($1)):4 with linespoints lw 1 pt 9 lc 3 title "JNA, 64-bit", \
        file using (at($1)):5 with linespoints lw 2 pt 6 lc 4 dt 2 title "library, 32-bit", \
-       file using (at($1)):6 with linespoints lw 1 pt 4 lc 7 dt 2 title "floor, 32-bit"
+       file using (at($1)):6 with linespoints lw 1 pt 4 lc 7 dt 2 title "floor, 32-bit", \
+       file using (at($1)):7 with linespoints lw 2 pt 8 lc 6 dt 3 title "library, 64-bit JDK 25", \
+       file using (at($1)):8 with linespoints lw 1 pt 12 lc 8 dt 3 title "FFM, 64-bit JDK 25"
 }
 unset multiplot

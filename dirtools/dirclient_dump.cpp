@@ -33,9 +33,12 @@ bool writeStandardOutput(const std::string &text) {
 
 int main(int argc, char **argv) {
     const char *output = nullptr;
+    dirtools::RecordForm form = dirtools::RecordForm::Fields;
     for (int index = 1; index < argc; ++index) {
         if (std::strcmp(argv[index], "--output") == 0 && index + 1 < argc && !output) {
             output = argv[++index];
+        } else if (std::strcmp(argv[index], "--raw") == 0) {
+            form = dirtools::RecordForm::Bytes;  // every record as its exact bytes
         } else if (std::strcmp(argv[index], "--version") == 0) {
             return writeStandardOutput(std::string("dirclient-dump (dirbridge) ") + DIRBRIDGE_VERSION + "\n") ? 0 : 1;
         } else if (std::strcmp(argv[index], "--help") == 0) {
@@ -52,7 +55,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "dirclient-dump: %s; nothing written\n", failure.c_str());
         return 1;
     }
-    const std::string text = dirtools::directoryFileText(snapshot);
+    const std::string text = dirtools::directoryFileText(snapshot, form);
     if (!output) return writeStandardOutput(text) ? 0 : 1;
     std::string error;
     if (!dirtools::replaceFile(output, text, &error)) {

@@ -36,10 +36,25 @@ std::string mappingLine(const Record &record) { return recordLine(record, dirbri
 
 std::string entryLine(const Record &record) { return recordLine(record, dirbridge::kEntryFields); }
 
-std::string recordLines(const std::vector<Record> &records, std::string (*line)(const Record &)) {
+std::string recordLines(const std::vector<Record> &records, RecordForm form,
+                        std::string (*fieldsLine)(const Record &)) {
     std::string text;
     for (std::size_t index = 0; index < records.size(); ++index) {
-        text += "      " + line(records[index]) + (index + 1 < records.size() ? ",\n" : "\n");
+        const Record &record = records[index];
+        const std::string line = form == RecordForm::Bytes ? recordBytesForm(record) : fieldsLine(record);
+        text += "      " + line + (index + 1 < records.size() ? ",\n" : "\n");
+    }
+    return text;
+}
+
+// "41 42 00": every one of the bytes, as pairs of hex digits.
+std::string hexPairs(const unsigned char *bytes, std::size_t length) {
+    std::string text;
+    text.reserve(length * 3);
+    for (std::size_t index = 0; index < length; ++index) {
+        char pair[4];
+        std::snprintf(pair, sizeof pair, index == 0 ? "%02X" : " %02X", bytes[index]);
+        text += pair;
     }
     return text;
 }
@@ -75,13 +90,11 @@ std::string jsonString(const unsigned char *bytes, std::size_t length) {
 
 std::string hexForm(const unsigned char *bytes, std::size_t length) {
     while (length > 0 && bytes[length - 1] == 0) --length;  // zero filling restores them
-    std::string text = "{\"hex\": \"";
-    for (std::size_t index = 0; index < length; ++index) {
-        char pair[4];
-        std::snprintf(pair, sizeof pair, index == 0 ? "%02X" : " %02X", bytes[index]);
-        text += pair;
-    }
-    return text + "\"}";
+    return "{\"hex\": \"" + hexPairs(bytes, length) + "\"}";
+}
+
+std::string recordBytesForm(const Record &record) {
+    return "{\"bytes\": {\"hex\": \"" + hexPairs(record.data(), record.size()) + "\"}}";
 }
 
 std::string fieldForm(const unsigned char *field, std::size_t capacity, std::size_t blankFillTo) {
@@ -97,21 +110,23 @@ std::string fieldForm(const unsigned char *field, std::size_t capacity, std::siz
     return jsonString(field, textEnd);
 }
 
-std::string directoryFileText(const DirectorySnapshot &snapshot) {
+std::string directoryFileText(const DirectorySnapshot &snapshot, RecordForm form) {
     std::string text = "{\n";
-    text += "  \"comment\": \"written by dirclient-dump: every field as DirectoryClient delivered it\",\n";
+    text += form == RecordForm::Bytes
+                ? "  \"comment\": \"written by dirclient-dump --raw: every record as DirectoryClient delivered it\",\n"
+                : "  \"comment\": \"written by dirclient-dump: every field as DirectoryClient delivered it\",\n";
     if (snapshot.currentIdReturnCode == 0) {
         text += "  \"currentId\": " + fieldForm(snapshot.currentId, kCodeWidth, kCodeWidth) + ",\n";
     } else {
         text += "  \"currentIdReturnCode\": " + std::to_string(snapshot.currentIdReturnCode) + ",\n";
     }
     text += "  \"mappingList\": {\n    \"records\": [\n";
-    text += recordLines(snapshot.mappingRecords, mappingLine);
+    text += recordLines(snapshot.mappingRecords, form, mappingLine);
     text += "    ]\n  },\n";
     text += "  \"entryList\": {\n";
     text += std::string("    \"needsInitialize\": ") + (snapshot.needsInitialize ? "true" : "false") + ",\n";
     text += "    \"entries\": [\n";
-    text += recordLines(snapshot.entryRecords, entryLine);
+    text += recordLines(snapshot.entryRecords, form, entryLine);
     text += "    ]\n  }\n}\n";
     return text;
 }

@@ -13,8 +13,7 @@
 
 namespace dirtools {
 
-// What a dump holds: the records whole (only their fields are written), and
-// what GetCurrentId answered.
+// What a dump holds: the records whole, and what GetCurrentId answered.
 struct DirectorySnapshot {
     std::vector<Record> mappingRecords;  // each kMappingRecordSize bytes
     std::vector<Record> entryRecords;    // each kEntryRecordSize bytes
@@ -37,12 +36,21 @@ std::string jsonString(const unsigned char *bytes, std::size_t length);
 // {"hex": "41 42"}: the bytes up to the last that is not zero.
 std::string hexForm(const unsigned char *bytes, std::size_t length);
 
+// {"bytes": {"hex": "..."}}: a record as its exact bytes, every one of them,
+// those between and past its fields too.
+std::string recordBytesForm(const Record &record);
+
 // Strict UTF-8, as a JSON reader accepts it: no overlong forms, no
 // surrogates, nothing past U+10FFFF.
 bool isUtf8(const unsigned char *bytes, std::size_t length);
 
+// How the directory file gives each record: by its fields (the bytes of a
+// record that lie in no field are then not written, and read back as zero
+// bytes), or as its exact bytes.
+enum class RecordForm { Fields, Bytes };
+
 // The whole directory file, one record a line.
-std::string directoryFileText(const DirectorySnapshot &snapshot);
+std::string directoryFileText(const DirectorySnapshot &snapshot, RecordForm form = RecordForm::Fields);
 
 }  // namespace dirtools
 

@@ -50,9 +50,9 @@ bool findSecondCode(const CodeKey &scope, const CodeKey &firstCode, CodeField *s
 
 CollectedCodes::~CollectedCodes() { releaseScratch(codes_); }
 
-bool CollectedCodes::reserve(std::size_t capacity) {
+CodeField *CollectedCodes::reserve(std::size_t capacity) {
     codes_ = static_cast<CodeField *>(allocateScratch(capacity * sizeof(CodeField)));
-    return codes_ != nullptr;
+    return codes_;
 }
 
 namespace {
@@ -65,7 +65,11 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
     if (list.open() != 0) return false;
     const unsigned count = list.count();
     if (count == 0) return false;
-    if (!collected->reserve(count)) return false;
+    // The table and the count in locals: the client never sees them, so they
+    // stay in registers across its calls.
+    CodeField *const table = collected->reserve(count);
+    if (!table) return false;
+    std::size_t kept = 0;
     bool failed = false;
     for (unsigned index = 0; index < count; ++index) {
         const unsigned char *record = list.next();
@@ -74,11 +78,12 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
             break;
         }
         if (fieldEqualsKey(record, kScopeCodeOffset, scope)) {
-            collected->add(record, codeOffset);
+            extractField(record, codeOffset, &table[kept++]);
         }
     }
     list.close();
-    return !failed && collected->count() > 0;
+    collected->keep(kept);
+    return !failed && kept > 0;
 }
 
 }  // namespace

@@ -28,10 +28,11 @@ public:
     std::size_t count() const { return count_; }
     const CodeField &code(std::size_t index) const { return codes_[index]; }
 
-    // Room for `capacity` codes in one allocation; false when there is no memory.
-    bool reserve(std::size_t capacity);
-    // Keeps the record's field at `offset`; within the capacity reserved.
-    void add(const unsigned char *record, std::size_t offset) { extractField(record, offset, &codes_[count_++]); }
+    // Room for `capacity` codes in one allocation, to be filled in order and
+    // then counted with keep(); null when there is no memory.
+    CodeField *reserve(std::size_t capacity);
+    // The first `count` codes of the reserved room hold the codes collected.
+    void keep(std::size_t count) { count_ = count; }
 
 private:
     CodeField *codes_ = nullptr;

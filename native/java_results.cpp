@@ -24,7 +24,6 @@ jstring newResultString(JNIEnv *env, const unsigned char *text, std::size_t leng
     if (isModifiedUtf8(text, length)) return env->NewStringUTF(reinterpret_cast<const char *>(text));
     // NewStringUTF would drop characters of such bytes: decode them here.
     if (length > kLongestResult) length = kLongestResult;
-    static_assert(std::is_same<jchar, std::uint16_t>::value, "jchar is a UTF-16 code unit");
     jchar chars[kLongestResult];
     const std::size_t unitCount = decodeModifiedUtf8Leniently(text, length, chars);
     return env->NewString(chars, static_cast<jsize>(unitCount));
@@ -47,6 +46,8 @@ bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsign
     return true;
 }
 
+static_assert(std::is_same<jchar, std::uint16_t>::value, "jchar is a UTF-16 code unit");
+
 jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count) {
     const jmethodID codeStrings = env->GetStaticMethodID(bridgeClass, kCodeStringsMethod, kCodeStringsSignature);
     if (!codeStrings) return nullptr;
@@ -60,7 +61,12 @@ jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField
         const CodeField &code = codes[index];
         // The lenient decoding gives what NewStringUTF gives for valid bytes, and
         // newResultString's characters for the others: the same string either way.
-        slot[0] = static_cast<jchar>(decodeModifiedUtf8Leniently(code.bytes, fieldTextLength(code), slot + 1));
+        // Its answer for the usual code, eight ASCII bytes, is made at once.
+        if (widenPlainAscii<kCodeWidth>(code.bytes, slot + 1)) {
+            slot[0] = kCodeWidth;
+        } else {
+            slot[0] = static_cast<jchar>(decodeModifiedUtf8Leniently(code.bytes, fieldTextLength(code), slot + 1));
+        }
     }
     env->ReleasePrimitiveArrayCritical(table.get(), units, 0);
     jvalue arguments[2];

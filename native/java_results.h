@@ -6,20 +6,34 @@
 #include <jni.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "native_frame.h"
 
 namespace dirbridge {
 
-// The modified UTF-8 bytes of a string argument, released when the holder
-// goes out of scope. A null argument, or a VM that cannot deliver the bytes,
+// The modified UTF-8 bytes of a string argument, as far as any key takes them:
+// those of its first kNameWidth UTF-16 units (each gives one to three bytes, so
+// at least kNameWidth bytes, or the whole argument), zero-terminated. Read with
+// GetStringUTFRegion into the holder's own buffer: the same bytes as
+// GetStringUTFChars gives, without the VM allocating and freeing a copy of the
+// whole argument. A null argument, or a VM that does not deliver the bytes,
 // leaves get() null; vmFailed() tells the two apart.
 class ScopedUtfChars {
 public:
-    ScopedUtfChars(JNIEnv *env, jstring string)
-        : env_(env), string_(string), chars_(string ? env->GetStringUTFChars(string, nullptr) : nullptr) {}
-    ~ScopedUtfChars() {
-        if (chars_) env_->ReleaseStringUTFChars(string_, chars_);
+    ScopedUtfChars(JNIEnv *env, jstring string) : string_(string) {
+        if (!string) return;
+        const jsize length = env->GetStringLength(string);
+        const jsize units = length < jsize{kNameWidth} ? length : jsize{kNameWidth};
+        // Zeroed first: the VM need not end the bytes with a zero, and bytes it
+        // did not write (it failed) read as none.
+        std::memset(bytes_, 0, sizeof bytes_);
+        if (units > 0) {
+            env->GetStringUTFRegion(string, 0, units, bytes_);
+            // A failed call writes nothing; the bytes of a unit are never zero.
+            if (bytes_[0] == '\0') return;
+        }
+        chars_ = bytes_;
     }
     ScopedUtfChars(const ScopedUtfChars &) = delete;
     ScopedUtfChars &operator=(const ScopedUtfChars &) = delete;
@@ -29,9 +43,10 @@ public:
     bool vmFailed() const { return string_ != nullptr && chars_ == nullptr; }
 
 private:
-    JNIEnv *env_;
+    static constexpr std::size_t kLongestUnitBytes = 3;  // modified UTF-8 of one UTF-16 unit
     jstring string_;
-    const char *chars_;
+    const char *chars_ = nullptr;
+    char bytes_[kNameWidth * kLongestUnitBytes + 1];
 };
 
 // A local reference deleted when the holder goes out of scope, so a loop

@@ -1,7 +1,5 @@
 #include "modified_utf8.h"
 
-#include <cstring>
-
 namespace dirbridge {
 namespace {
 
@@ -33,22 +31,13 @@ std::size_t validSequenceAt(const unsigned char *bytes, std::size_t remaining, s
     return 0;
 }
 
-// Eight bytes that are all ASCII and none of them zero: the usual content of
-// a field, tested a word at a time.
-bool isPlainAsciiWord(const unsigned char *bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    constexpr std::uint64_t kLowBits = 0x0101010101010101u;
-    // With no high bit set, a byte's high bit after the subtraction means it was zero.
-    return (word & kHighBits) == 0 && ((word - kLowBits) & kHighBits) == 0;
-}
-
 }  // namespace
 
 bool isModifiedUtf8(const unsigned char *bytes, std::size_t length) {
     std::size_t position = 0;
-    while (length - position >= 8 && isPlainAsciiWord(bytes + position)) position += 8;
+    while (length - position >= sizeof(FieldWord) && isPlainAscii<sizeof(FieldWord)>(bytes + position)) {
+        position += sizeof(FieldWord);
+    }
     while (position < length) {
         if (bytes[position] < 0x80) {  // the common case: ASCII
             if (bytes[position] == 0) return false;

@@ -5,6 +5,7 @@
 #define DIRBRIDGE_NATIVE_NATIVE_FRAME_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "record_fields.h"  // the widths
@@ -46,16 +47,59 @@ void padKey(const char *argumentBytes, FixedKey<W> *key) {
     key->bytes[W] = '\0';
 }
 
+// Field bytes a machine word at a time: a code is one word on 64-bit, two on
+// 32-bit. Loaded and stored with memcpy: fields lie at any address.
+using FieldWord = std::uintptr_t;
+constexpr FieldWord kLowByteBits = ~FieldWord(0) / 0xFF;  // 0x01 in every byte
+constexpr FieldWord kHighByteBits = kLowByteBits * 0x80;  // 0x80 in every byte
+
+inline FieldWord loadWord(const unsigned char *bytes) {
+    FieldWord word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// True when a byte of the word is zero: only a zero byte borrows into its own
+// high bit without having it set (a false mark only ever follows a true one).
+inline bool hasZeroByte(FieldWord word) { return ((word - kLowByteBits) & ~word & kHighByteBits) != 0; }
+
+// True when every byte of the word is below 0x80.
+inline bool isAsciiWord(FieldWord word) { return (word & kHighByteBits) == 0; }
+
+// True when none of N bytes is zero, tested a word at a time.
+template <std::size_t N>
+bool hasNoZeroByte(const unsigned char *bytes) {
+    static_assert(N % sizeof(FieldWord) == 0, "whole words");
+    bool zero = false;
+    for (std::size_t at = 0; at < N; at += sizeof(FieldWord)) zero |= hasZeroByte(loadWord(bytes + at));
+    return !zero;
+}
+
+// extractField's byte by byte copy, for a field that may hold a zero byte.
 template <std::size_t W>
-void extractField(const unsigned char *record, std::size_t offset, ExtractedField<W> *field) {
+void extractFieldBytes(const unsigned char *source, ExtractedField<W> *field) {
     std::size_t copied = 0;
     while (copied < W) {
-        const unsigned char byte = record[offset + copied];
+        const unsigned char byte = source[copied];
         field->bytes[copied++] = byte;
         if (byte == '\0') break;
     }
     std::memset(field->bytes + copied, 0, W - copied);
     field->bytes[W] = '\0';
+}
+
+template <std::size_t W>
+inline void extractField(const unsigned char *record, std::size_t offset, ExtractedField<W> *field) {
+    const unsigned char *source = record + offset;
+    // The usual field, a code with no zero byte, is copied whole.
+    if constexpr (W % sizeof(FieldWord) == 0) {
+        if (hasNoZeroByte<W>(source)) {
+            std::memcpy(field->bytes, source, W);
+            field->bytes[W] = '\0';
+            return;
+        }
+    }
+    extractFieldBytes(source, field);
 }
 
 template <std::size_t W>

@@ -81,6 +81,50 @@ struct Reader {
         return -1;
     }
 
+    static bool isHexObject(const json &value) {
+        return value.is_object() && value.size() == 1 && value.contains("hex") && value["hex"].is_string();
+    }
+
+    // The bytes of {"hex": "41 42"}: pairs of hex digits, blanks between them allowed.
+    bool readHex(const json &value, const std::string &place, std::vector<unsigned char> *out) {
+        const std::string &hex = value["hex"].get_ref<const std::string &>();
+        out->clear();
+        for (std::size_t i = 0; i < hex.size();) {
+            if (hex[i] == ' ') {
+                ++i;
+                continue;
+            }
+            const int high = hexDigit(hex[i]);
+            const int low = i + 1 < hex.size() ? hexDigit(hex[i + 1]) : -1;
+            if (high < 0 || low < 0) return fail(place + "/hex", "expected pairs of hex digits");
+            out->push_back(static_cast<unsigned char>(high * 16 + low));
+            i += 2;
+        }
+        return true;
+    }
+
+    // A record given as its exact bytes, {"bytes": {"hex": "..."}}: the
+    // record's whole length, and no named field beside it.
+    bool readRecordBytes(const json &record, const std::string &place, std::size_t recordSize,
+                         unsigned char *bytes) {
+        for (auto item = record.begin(); item != record.end(); ++item) {
+            if (item.key() != "bytes" && item.key() != "comment") {
+                return fail(place + "/" + item.key(), "not allowed beside \"bytes\"");
+            }
+        }
+        const json &value = record["bytes"];
+        const std::string bytesPlace = place + "/bytes";
+        if (!isHexObject(value)) return fail(bytesPlace, "expected {\"hex\": \"...\"}");
+        std::vector<unsigned char> given;
+        if (!readHex(value, bytesPlace, &given)) return false;
+        if (given.size() != recordSize) {
+            return fail(bytesPlace + "/hex", "expected the record's " + std::to_string(recordSize) + " bytes, not " +
+                                                 std::to_string(given.size()));
+        }
+        std::memcpy(bytes, given.data(), recordSize);
+        return true;
+    }
+
     // A field: a text, stored as its UTF-8 bytes and blank-filled to
     // `blankFillTo`; or {"hex": "..."}, exactly those bytes, zero-filled.
     // At most `capacity` bytes either way.
@@ -97,23 +141,13 @@ struct Reader {
             if (text.size() < blankFillTo) std::memset(field + text.size(), ' ', blankFillTo - text.size());
             return true;
         }
-        if (value.is_object() && value.size() == 1 && value.contains("hex") && value["hex"].is_string()) {
-            const std::string &hex = value["hex"].get_ref<const std::string &>();
-            std::size_t length = 0;
-            for (std::size_t i = 0; i < hex.size();) {
-                if (hex[i] == ' ') {
-                    ++i;
-                    continue;
-                }
-                const int high = hexDigit(hex[i]);
-                const int low = i + 1 < hex.size() ? hexDigit(hex[i + 1]) : -1;
-                if (high < 0 || low < 0) return fail(place + "/hex", "expected pairs of hex digits");
-                if (length == capacity) {
-                    return fail(place + "/hex", "more bytes than the field's " + std::to_string(capacity));
-                }
-                field[length++] = static_cast<unsigned char>(high * 16 + low);
-                i += 2;
+        if (isHexObject(value)) {
+            std::vector<unsigned char> given;
+            if (!readHex(value, place, &given)) return false;
+            if (given.size() > capacity) {
+                return fail(place + "/hex", "more bytes than the field's " + std::to_string(capacity));
             }
+            std::copy(given.begin(), given.end(), field);
             return true;
         }
         return fail(place, "expected a text or {\"hex\": \"...\"}");
@@ -200,7 +234,12 @@ struct Reader {
         out->records.reserve(records.size());
         for (std::size_t index = 0; index < records.size(); ++index) {
             std::unique_ptr<unsigned char[]> record(new unsigned char[recordSize]());
-            if (!readRecord(records[index], recordsPlace + "/" + std::to_string(index), fields, N, record.get())) {
+            const json &given = records[index];
+            const std::string recordPlace = recordsPlace + "/" + std::to_string(index);
+            const bool read = given.is_object() && given.contains("bytes")
+                                  ? readRecordBytes(given, recordPlace, recordSize, record.get())
+                                  : readRecord(given, recordPlace, fields, N, record.get());
+            if (!read) {
                 return false;
             }
             out->records.push_back(std::move(record));

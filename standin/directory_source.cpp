@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
 #include <thread>
 #include <vector>
@@ -58,6 +59,17 @@ FileTime endOfTick(const FileTime &time) {
     return time.plus(time.nanoseconds == 0 ? kCoarseTickNanoseconds : kFineTickNanoseconds);
 }
 
+// The test hooks (directory_source.h).
+std::atomic<long long> clockOffsetNanoseconds{0};
+std::atomic<void (*)()> beforeReadHook{nullptr};
+std::atomic<bool (*)()> allocationFails{nullptr};
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+SteadyTime steadyNow() {
+    return std::chrono::steady_clock::now() + std::chrono::nanoseconds(clockOffsetNanoseconds.load());
+}
+
 // How long a reader waits for a writer's lock before it gives up this time.
 constexpr auto kLockWait = std::chrono::seconds(2);
 // Reads of a file that keeps changing under the reader before it gives up this time.
@@ -88,7 +100,7 @@ FileTime fileTimeOf(const FILETIME &time) {
 FileTime now() {
     FILETIME time;
     GetSystemTimeAsFileTime(&time);
-    return fileTimeOf(time);
+    return fileTimeOf(time).plus(clockOffsetNanoseconds.load());
 }
 
 // Windows has no inode change time; a file put in place by a rename has a
@@ -173,7 +185,7 @@ FileTime timeOf(const struct timespec &time) { return {static_cast<long long>(ti
 FileTime now() {
     struct timespec time;
     clock_gettime(CLOCK_REALTIME, &time);
-    return timeOf(time);
+    return timeOf(time).plus(clockOffsetNanoseconds.load());
 }
 
 FileIdentity identityOf(const struct stat &status) {
@@ -362,46 +374,58 @@ public:
     std::shared_ptr<LoadedDirectory> current() {
         const FileIdentity seen = identityOfPath(path_);
         const std::uint64_t readsBefore = readsStarted_.load();
+        const SteadyTime openedAt = steadyNow();
         std::shared_ptr<LoadedDirectory> answer;
-        if (settledAnswer(seen, &answer)) return answer;
+        if (settledAnswer(seen, openedAt, &answer)) return answer;
+        if (void (*hook)() = beforeReadHook.load()) hook();
         // Read and parse with no lock held that an open or a close of a list
         // needs; one reader at a time, so that a version is parsed once.
         std::lock_guard<std::mutex> loading(loadMutex_);
-        if (settledAnswer(seen, &answer)) return answer;  // read meanwhile by another thread
+        if (settledAnswer(seen, openedAt, &answer)) return answer;  // read meanwhile by another thread
         // A read that began after this thread's stat saw the file at least as
         // it stood then, and answers for this thread too, even when it failed:
         // threads that queue behind a writer's lock wait it out once, together.
         if (readsStarted_.load() != readsBefore) return lastRead_;
         readsStarted_.fetch_add(1);
+        lastRead_ = nullptr;  // what a read that throws (out of memory) answers the threads queued behind it
         lastRead_ = load(seen);
         return lastRead_;
     }
 
 private:
     // The answer for a file that stat shows as `seen`, when the last read
-    // settled it.
-    bool settledAnswer(const FileIdentity &seen, std::shared_ptr<LoadedDirectory> *answer) {
+    // settled it and, for a read of the content, confirmed it less than an
+    // interval before `at`.
+    bool settledAnswer(const FileIdentity &seen, SteadyTime at, std::shared_ptr<LoadedDirectory> *answer) {
         std::shared_lock<std::shared_mutex> lock(answerMutex_);
         if (!settled_ || seen != identity_) return false;
+        if (expires_ && at - confirmedAt_ >= kConfirmationInterval) return false;
         *answer = answer_;
         return true;
     }
 
-    void settle(const FileIdentity &identity, bool settled, std::shared_ptr<LoadedDirectory> answer) {
+    // `expires`: the answer comes from the content read at `readBegan`, which
+    // a change that no stat shows can make stale.
+    void settle(const FileIdentity &identity, bool settled, bool expires, SteadyTime readBegan,
+                std::shared_ptr<LoadedDirectory> answer) {
         std::unique_lock<std::shared_mutex> lock(answerMutex_);
         identity_ = identity;
         settled_ = settled;
+        expires_ = expires;
+        confirmedAt_ = readBegan;
         answer_ = std::move(answer);
     }
 
     void report(const std::string &fault) { reportLine(path_ + ": " + fault); }
 
     std::shared_ptr<LoadedDirectory> load(const FileIdentity &seen) {
+        const SteadyTime readBegan = steadyNow();  // at the latest: the read may wait for a writer's lock first
         FileRead read = readWholeFile(path_);
         if (!read.complete) {
             if (read.lasting) {
-                // Unreadable until the file changes: reported once, answered from the cache until then.
-                settle(read.hasIdentity ? read.identity : seen, true, nullptr);
+                // Unreadable until the file changes (its kind or size, which
+                // stat shows): reported once, answered from the cache until then.
+                settle(read.hasIdentity ? read.identity : seen, true, false, readBegan, nullptr);
                 report(read.fault);
             } else if (read.fault != lastPassingFault_) {
                 // A writer's lock or a file rewritten throughout: every open tries again.
@@ -415,7 +439,11 @@ private:
         std::shared_ptr<LoadedDirectory> answer;
         if (good_ && hash == goodHash_) {
             answer = good_;
+            hasFailedHash_ = false;  // a bad version that comes back after this one is reported again
         } else if (!(hasFailedHash_ && hash == failedHash_)) {
+            if (bool (*fails)() = allocationFails.load()) {
+                if (fails()) throw std::bad_alloc();
+            }
             auto loaded = std::make_shared<LoadedDirectory>();
             std::string fault;
             if (parseDirectory(read.text, &loaded->directory, &fault)) {
@@ -429,17 +457,20 @@ private:
                 report(fault);
             }
         }
-        settle(read.identity, !mayChangeUnseen(read.identity.modified, read.identity.changed, read.readAt), answer);
+        settle(read.identity, !mayChangeUnseen(read.identity.modified, read.identity.changed, read.readAt), true,
+               readBegan, answer);
         return answer;
     }
 
     const std::string path_;
 
     // Held only to look at (shared: opens do not wait on each other) or
-    // replace (exclusive) the three below.
+    // replace (exclusive) the five below.
     std::shared_mutex answerMutex_;
     FileIdentity identity_;   // the file as the last read found it
-    bool settled_ = false;    // answer_ holds for as long as stat shows identity_
+    bool settled_ = false;    // answer_ holds for as long as stat shows identity_...
+    bool expires_ = false;    // ...and, when true, an interval from confirmedAt_ on
+    SteadyTime confirmedAt_;  // when the read of answer_'s content began
     std::shared_ptr<LoadedDirectory> answer_;
 
     std::mutex loadMutex_;  // one reader of the file at a time; guards the rest
@@ -557,6 +588,12 @@ std::shared_ptr<LoadedDirectory> currentDirectory() {
     }
     return sourceNamed(path)->current();
 }
+
+void moveClocksOnForTests(std::chrono::nanoseconds by) { clockOffsetNanoseconds.fetch_add(by.count()); }
+
+void setBeforeReadHookForTests(void (*hook)()) { beforeReadHook.store(hook); }
+
+void setAllocationFailureForTests(bool (*fails)()) { allocationFails.store(fails); }
 
 bool loadDirectoryFile(const std::string &path, Directory *directory, std::string *error) {
     const FileRead read = readWholeFile(path);

@@ -5,6 +5,7 @@
 #define DIRBRIDGE_STANDIN_DIRECTORY_SOURCE_H
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,13 @@ constexpr std::uint64_t kMaxDirectoryFileBytes = 128ull << 20;  // 128 MiB
 // A message line holds at most this many bytes; a longer one keeps its start
 // and its end (the file and the fault) around an elision.
 constexpr std::size_t kMaxMessageBytes = 400;
+
+// A settled version is served at most this long without a look at its
+// content: the first open after that reads the file again and compares its
+// hash, so that a change that no stat shows (a write through a shared mapping
+// of the file, a rewrite on Windows that sets its write time back) is served
+// at most this long after it was made.
+constexpr std::chrono::milliseconds kConfirmationInterval{1000};
 
 // One version of the file as parsed: the directory, never changed once
 // loaded, and the client's state that lasts as long as that version. In
@@ -60,8 +68,9 @@ bool mayChangeUnseen(const FileTime &modified, const FileTime &changed, const Fi
 // The directory that DIRECTORY_CLIENT_DATA names, as the file now stands, or
 // null when it does not read. Each call costs one stat of the file, and a read
 // and hash of it only while the file changed too recently for its times to
-// tell a later change apart. A file's fault goes to stderr once per version,
-// as one line: "DirectoryClient stand-in: FILE: fault".
+// tell a later change apart, and once per kConfirmationInterval. A file's
+// fault goes to stderr once per version, as one line:
+// "DirectoryClient stand-in: FILE: fault".
 std::shared_ptr<LoadedDirectory> currentDirectory();
 
 // Reads the file at `path` as currentDirectory() does and parses it. On
@@ -75,6 +84,17 @@ std::string messageLine(const std::string &text);
 
 // One line on stderr, "DirectoryClient stand-in: " and messageLine(text).
 void reportLine(const std::string &text);
+
+// For tests, on the copy of this code that the test links (the stand-in
+// library keeps one of its own, which these never reach):
+// - the source's clocks run `by` further ahead from now on;
+void moveClocksOnForTests(std::chrono::nanoseconds by);
+// - each open that goes on to read the file calls `hook` (null: none) just
+//   before it waits its turn to read;
+void setBeforeReadHookForTests(void (*hook)());
+// - while `fails` (null: none) answers true, the memory of a version being
+//   loaded cannot be had: the load throws std::bad_alloc.
+void setAllocationFailureForTests(bool (*fails)());
 
 }  // namespace standin
 

@@ -1,10 +1,12 @@
 // The bench-only native methods of org.dirbridge.bench.NativeFloor. Each is
 // called once per query, as the library's methods are, and pays what any
 // native method of that query must: the JNI transition, the argument reads
-// (GetStringUTFChars and its release) and the result's strings and array.
+// and the result's strings and array.
 // Beyond that each does the least: the floor's scans over the client, no
 // argument or result checks, no local references deleted where the VM's
-// guaranteed sixteen suffice. The product library has none of this.
+// guaranteed sixteen suffice. Arguments are read the cheapest way that gives
+// their bytes (GetStringUTFRegion into the call's own buffer). The product
+// library has none of this.
 #include <jni.h>
 
 #include <cstring>
@@ -23,75 +25,67 @@ namespace {
 constexpr std::size_t kFirstCode = 0;
 constexpr std::size_t kSecondCode = 8;
 
+// Reads the modified UTF-8 of an argument's first W UTF-16 units (at least W
+// bytes, or the whole argument: a unit gives one to three) into `utf`, zeroed
+// first: the same bytes as GetStringUTFChars gives, as far as a key takes
+// them, without the VM allocating a copy.
+template <std::size_t W>
+void readArgument(JNIEnv *env, jstring argument, char (&utf)[W * 3 + 1]) {
+    std::memset(utf, 0, sizeof utf);
+    const jsize length = env->GetStringLength(argument);
+    const jsize units = length < static_cast<jsize>(W) ? length : static_cast<jsize>(W);
+    if (units > 0) env->GetStringUTFRegion(argument, 0, units, utf);
+}
+
+// GetStringUTFChars and its release, the bytes unused: the other way to read
+// an argument, measured beside readArgument.
+void readArgumentCopy(JNIEnv *env, jstring argument) {
+    const char *chars = env->GetStringUTFChars(argument, nullptr);
+    if (chars) env->ReleaseStringUTFChars(argument, chars);
+}
+
 // A string argument as a key: its bytes cut at W, blank-filled to W.
 template <std::size_t W>
 struct Key {
     unsigned char bytes[W];
-    bool read(JNIEnv *env, jstring argument) {
-        const char *chars = env->GetStringUTFChars(argument, nullptr);
-        if (!chars) return false;
+    void read(JNIEnv *env, jstring argument) {
+        char utf[W * 3 + 1];
+        readArgument<W>(env, argument, utf);
         std::size_t length = 0;
-        while (length < W && chars[length] != '\0') {
-            bytes[length] = static_cast<unsigned char>(chars[length]);
+        while (length < W && utf[length] != '\0') {
+            bytes[length] = static_cast<unsigned char>(utf[length]);
             ++length;
         }
         std::memset(bytes + length, ' ', W - length);
-        env->ReleaseStringUTFChars(argument, chars);
-        return true;
     }
 };
 
 jstring findCode(JNIEnv *env, jstring scope, jstring code, std::size_t keyOffset, std::size_t resultOffset) {
     Key<kCodeBytes> codeKey, scopeKey;
-    if (!codeKey.read(env, code) || !scopeKey.read(env, scope)) return nullptr;
+    codeKey.read(env, code);
+    scopeKey.read(env, scope);
     char result[kCodeBytes + 1];
     const long found = findCodeScan(scopeKey.bytes, codeKey.bytes, keyOffset, resultOffset, result);
     return env->NewStringUTF(found >= 0 ? result : kDefaultText);
 }
 
-// Modified UTF-8 that the generated directories hold (ASCII and the two- and
-// three-byte forms) as UTF-16, into a slot: its length, then its chars.
-void decodeIntoSlot(const char *code, jchar *slot) {
-    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(code);
-    jchar length = 0;
-    for (std::size_t position = 0; bytes[position] != '\0';) {
-        const unsigned lead = bytes[position];
-        jchar unit;
-        if (lead < 0x80) {
-            unit = static_cast<jchar>(lead);
-            position += 1;
-        } else if (lead < 0xE0) {
-            unit = static_cast<jchar>(((lead & 0x1F) << 6) | (bytes[position + 1] & 0x3F));
-            position += 2;
-        } else {
-            unit = static_cast<jchar>(((lead & 0x0F) << 12) | ((bytes[position + 1] & 0x3F) << 6) |
-                                      (bytes[position + 2] & 0x3F));
-            position += 3;
-        }
-        slot[1 + length++] = unit;
-    }
-    slot[0] = length;
-}
-
-// The fastest way found to make the String[]: one char table filled here,
-// the strings made in Java by NativeFloor.codeStrings.
+// The lean way to make the String[]: the codes' raw bytes handed over in
+// one byte[], the strings made in Java by NativeFloor.codeStrings (Latin-1
+// when every byte is ASCII, decoded leniently otherwise).
 jobjectArray listCodes(JNIEnv *env, jclass floorClass, jstring scope, std::size_t codeOffset) {
     Key<kCodeBytes> scopeKey;
-    if (!scopeKey.read(env, scope)) return nullptr;
+    scopeKey.read(env, scope);
     CodeTable table;
     const long count = collectCodesScan(scopeKey.bytes, codeOffset, &table);
     if (count <= 0) return nullptr;
-    constexpr jsize kSlot = kCodeBytes + 1;
-    jcharArray chars = env->NewCharArray(static_cast<jsize>(count) * kSlot);
-    if (!chars) return nullptr;
-    jchar *units = static_cast<jchar *>(env->GetPrimitiveArrayCritical(chars, nullptr));
-    if (!units) return nullptr;
-    for (long index = 0; index < count; ++index) decodeIntoSlot(table.code(index), units + index * kSlot);
-    env->ReleasePrimitiveArrayCritical(chars, units, 0);
-    const jmethodID codeStrings = env->GetStaticMethodID(floorClass, "codeStrings", "([CI)[Ljava/lang/String;");
+    const jsize bytes = static_cast<jsize>(count * kCodeBytes);
+    jbyteArray codes = env->NewByteArray(bytes);
+    if (!codes) return nullptr;
+    env->SetByteArrayRegion(codes, 0, bytes, reinterpret_cast<const jbyte *>(table.codes()));
+    const jmethodID codeStrings = env->GetStaticMethodID(floorClass, "codeStrings", "([BI)[Ljava/lang/String;");
     if (!codeStrings) return nullptr;
     jvalue arguments[2];
-    arguments[0].l = chars;
+    arguments[0].l = codes;
     arguments[1].i = static_cast<jint>(count);
     return static_cast<jobjectArray>(env->CallStaticObjectMethodA(floorClass, codeStrings, arguments));
 }
@@ -100,7 +94,7 @@ jobjectArray listCodes(JNIEnv *env, jclass floorClass, jstring scope, std::size_
 // for each code.
 jobjectArray listCodesPlainly(JNIEnv *env, jstring scope, std::size_t codeOffset) {
     Key<kCodeBytes> scopeKey;
-    if (!scopeKey.read(env, scope)) return nullptr;
+    scopeKey.read(env, scope);
     CodeTable table;
     const long count = collectCodesScan(scopeKey.bytes, codeOffset, &table);
     if (count <= 0) return nullptr;
@@ -108,7 +102,9 @@ jobjectArray listCodesPlainly(JNIEnv *env, jstring scope, std::size_t codeOffset
                                              env->NewStringUTF(kDefaultText));
     if (!array) return nullptr;
     for (long index = 0; index < count; ++index) {
-        jstring element = env->NewStringUTF(table.code(index));
+        char text[kCodeBytes + 1] = {};  // the code up to its first zero byte, then a zero
+        std::memcpy(text, table.code(index), kCodeBytes);
+        jstring element = env->NewStringUTF(text);
         if (!element) return nullptr;
         env->SetObjectArrayElement(array, static_cast<jsize>(index), element);
         env->DeleteLocalRef(element);
@@ -122,13 +118,6 @@ jobjectArray answerPair(JNIEnv *env, jstring name, const char *first, const char
     if (first) env->SetObjectArrayElement(array, 0, env->NewStringUTF(first));
     if (second) env->SetObjectArrayElement(array, 1, env->NewStringUTF(second));
     return array;
-}
-
-bool readArgument(JNIEnv *env, jstring argument) {
-    const char *chars = env->GetStringUTFChars(argument, nullptr);
-    if (!chars) return false;
-    env->ReleaseStringUTFChars(argument, chars);
-    return true;
 }
 
 }  // namespace
@@ -169,7 +158,8 @@ JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_resolveEntry
                                                                                  jstring id) {
     Key<kNameBytes> nameKey;
     Key<kCodeBytes> idKey;
-    if (!nameKey.read(env, name) || !idKey.read(env, id)) return nullptr;
+    nameKey.read(env, name);
+    idKey.read(env, id);
     EntryFound found;
     const long at = resolveEntryScan(nameKey.bytes, idKey.bytes, &found);
     if (at >= 0) return answerPair(env, name, found.nameText[0] ? found.nameText : nullptr, found.entryId);
@@ -198,22 +188,51 @@ JNIEXPORT jint JNICALL Java_org_dirbridge_bench_NativeFloor_walkRepeatedly(JNIEn
 }
 
 // The JNI work of an answer alone, with no client: what a lookup, a listing
-// of nothing and a resolveEntry miss must do of the VM.
+// of nothing and a resolveEntry miss must do of the VM, each argument read as
+// the keys are.
 JNIEXPORT jstring JNICALL Java_org_dirbridge_bench_NativeFloor_lookupJniWork(JNIEnv *env, jclass, jstring scope,
                                                                              jstring code) {
-    if (!readArgument(env, code) || !readArgument(env, scope)) return nullptr;
+    char codeBytes[kCodeBytes * 3 + 1], scopeBytes[kCodeBytes * 3 + 1];
+    readArgument<kCodeBytes>(env, code, codeBytes);
+    readArgument<kCodeBytes>(env, scope, scopeBytes);
     return env->NewStringUTF(kDefaultText);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_listingJniWork(JNIEnv *env, jclass,
                                                                                    jstring scope) {
-    readArgument(env, scope);
+    char scopeBytes[kCodeBytes * 3 + 1];
+    readArgument<kCodeBytes>(env, scope, scopeBytes);
     return nullptr;
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_resolveJniWork(JNIEnv *env, jclass,
                                                                                    jstring name, jstring id) {
-    if (!readArgument(env, name) || !readArgument(env, id)) return nullptr;
+    char nameBytes[kNameBytes * 3 + 1], idBytes[kCodeBytes * 3 + 1];
+    readArgument<kNameBytes>(env, name, nameBytes);
+    readArgument<kCodeBytes>(env, id, idBytes);
+    return answerPair(env, name, kNoMatchText, kNoMatchText);
+}
+
+// The same JNI work with each argument read as the VM's copy of its whole
+// modified UTF-8 (GetStringUTFChars and its release): what reading into the
+// call's own buffer is measured against.
+JNIEXPORT jstring JNICALL Java_org_dirbridge_bench_NativeFloor_lookupJniWorkCopying(JNIEnv *env, jclass,
+                                                                                    jstring scope, jstring code) {
+    readArgumentCopy(env, code);
+    readArgumentCopy(env, scope);
+    return env->NewStringUTF(kDefaultText);
+}
+
+JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_listingJniWorkCopying(JNIEnv *env, jclass,
+                                                                                          jstring scope) {
+    readArgumentCopy(env, scope);
+    return nullptr;
+}
+
+JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_resolveJniWorkCopying(JNIEnv *env, jclass,
+                                                                                          jstring name, jstring id) {
+    readArgumentCopy(env, name);
+    readArgumentCopy(env, id);
     return answerPair(env, name, kNoMatchText, kNoMatchText);
 }
 

@@ -107,8 +107,10 @@ long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTa
     // write `handle` and `count` at any later call.
     const ListHandle list = handle;
     const long records = count;
-    table->codes_ = static_cast<char *>(std::malloc(records * (kCodeBytes + 1) + 1));
-    bool unreadable = table->codes_ == nullptr;
+    // The table and its count in locals, for the same reason.
+    unsigned char *const codes = static_cast<unsigned char *>(std::malloc(records * kCodeBytes + 1));
+    long kept = 0;
+    bool unreadable = codes == nullptr;
     for (long index = 0; index < records && !unreadable; ++index) {
         const unsigned char *record;
         setReturnCode(&status, 0);
@@ -116,11 +118,13 @@ long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTa
         if (returnCodeOf(status) != 0) {
             unreadable = true;
         } else if (codesEqual(record + kScopeCodeOffset, scope)) {
-            copyText(record + codeOffset, kCodeBytes, table->codes_ + table->count_++ * (kCodeBytes + 1));
+            std::memcpy(codes + kept++ * kCodeBytes, record + codeOffset, kCodeBytes);
         }
     }
     CloseMappingList(list, &status);
-    return unreadable ? kListUnreadable : table->count_;
+    table->codes_ = codes;
+    table->count_ = kept;
+    return unreadable ? kListUnreadable : kept;
 }
 
 long resolveEntryScan(const unsigned char *name, const unsigned char *id, EntryFound *found) {

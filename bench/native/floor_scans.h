@@ -25,8 +25,8 @@ constexpr long kListUnreadable = -3;  // the open, or a next, failed
 long findCodeScan(const unsigned char *scope, const unsigned char *code, std::size_t keyOffset,
                   std::size_t resultOffset, char *result);
 
-// The codes of a scope, each 8 bytes and a terminating zero, in list order.
-// Owns its storage.
+// The codes of a scope, each its 8 raw bytes (up to a zero byte, the code's
+// text), in list order. Owns its storage.
 class CodeTable {
 public:
     CodeTable() = default;
@@ -35,11 +35,12 @@ public:
     CodeTable &operator=(const CodeTable &) = delete;
 
     long count() const { return count_; }
-    const char *code(long index) const { return codes_ + index * (kCodeBytes + 1); }
+    const unsigned char *code(long index) const { return codes_ + index * kCodeBytes; }
+    const unsigned char *codes() const { return codes_; }
 
 private:
     friend long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTable *table);
-    char *codes_ = nullptr;
+    unsigned char *codes_ = nullptr;
     long count_ = 0;
 };
 

@@ -16,12 +16,14 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 run() {
   local name="$1" file="$2"
   shift 2
-  DIRECTORY_CLIENT_DATA="$file" "$@" >"out.$name" 2>"err.$name"
+  # (the shell's own line on a command a signal ended goes nowhere)
+  { DIRECTORY_CLIENT_DATA="$file" "$@" >"out.$name" 2>"err.$name"; } 2>/dev/null
   status=$?
 }
 
 expect_status() { [[ $status -eq $2 ]] || fail "$1: exit status $status, expected $2: $(cat "err.$1")"; }
 expect_line() { grep -qxF -- "$3" "$2.$1" || fail "$1: no line '$3' in std$2: $(cat "$2.$1")"; }
+expect_match() { grep -qxE -- "$3" "$2.$1" || fail "$1: no line matching '$3' in std$2: $(cat "$2.$1")"; }
 
 # A dump of the sample, then a dump of that dump: the same bytes.
 run dump "$sample" "$bin/dirclient-dump" --output first.json
@@ -68,19 +70,44 @@ run long "$sample" "$bin/dirclient-dump" --output "$long"
 expect_status long 0
 cmp -s first.json "$long" || fail "long: the output is not the dump"
 
-# SIGINT or SIGTERM while the dump writes (at its sync, preloaded): the file
-# written aside is removed, the output stays as it was, and the signal ends
-# the dump as it would have.
-for signal in INT TERM; do
+# A signal that ends the process, arriving while the dump writes (at its
+# sync, preloaded): the file written aside is removed, the output stays as it
+# was, and the signal ends the dump as it would have. No core files.
+ulimit -c 0
+preloaded=(env LD_PRELOAD="$interposer" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0")
+for signal in HUP INT QUIT PIPE USR1 USR2 ALRM TERM XFSZ VTALRM PROF SYS; do
   cp first.json "signal-$signal.json"
-  run "signal-$signal" "$sample" env LD_PRELOAD="$interposer" INTERPOSER_SIGNAL_AT_FSYNC=$signal \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$bin/dirclient-dump" --output "signal-$signal.json"
+  run "signal-$signal" "$sample" "${preloaded[@]}" INTERPOSER_SIGNAL_AT_FSYNC="$(kill -l $signal)" \
+    "$bin/dirclient-dump" --output "signal-$signal.json"
   expected=$((128 + $(kill -l $signal)))
   [[ $status -eq $expected ]] || fail "SIG$signal: exit status $status, expected $expected"
   cmp -s first.json "signal-$signal.json" || fail "SIG$signal: the output changed"
+  leftovers=$(find . -name '.tmp-*' -o -name '*.partial-*')
+  [[ -z "$leftovers" ]] || fail "SIG$signal: the file written aside was left behind: $leftovers"
+  rm -f $leftovers
 done
+
+# A signal the dump's parent ignores stays ignored: the dump goes on.
+for signal in HUP INT PIPE TERM; do
+  run "ignored-$signal" "$sample" bash -c 'trap "" "$1"; shift; exec "$@"' - "$signal" \
+    "${preloaded[@]}" INTERPOSER_SIGNAL_AT_FSYNC="$(kill -l $signal)" "$bin/dirclient-dump" --output "ignored-$signal.json"
+  expect_status "ignored-$signal" 0
+  cmp -s first.json "ignored-$signal.json" || fail "ignored SIG$signal: the output is not the dump"
+done
+
+# A file size limit: its signal ends the dump and removes the file written
+# aside; ignored, the write fails, and the message names the output.
+temporary='\(temporary file ([^ ]*/)?\.tmp-[a-z0-9]{12}\)'
+cp first.json limited.json
+run limited "$sample" bash -c 'ulimit -f 1; exec "$@"' - "$bin/dirclient-dump" --output limited.json
+expect_status limited $((128 + $(kill -l XFSZ)))
+cmp -s first.json limited.json || fail "limited: the output changed"
+run limited-ignored "$sample" bash -c 'trap "" XFSZ; ulimit -f 1; exec "$@"' - "$bin/dirclient-dump" --output limited.json
+expect_status limited-ignored 1
+expect_match limited-ignored err "dirclient-dump: limited\.json: cannot be written: File too large $temporary"
+cmp -s first.json limited.json || fail "limited-ignored: the output changed"
 leftovers=$(find . -name '.tmp-*' -o -name '*.partial-*')
-[[ -z "$leftovers" ]] || fail "files written aside were left behind: $leftovers"
+[[ -z "$leftovers" ]] || fail "limited: files written aside were left behind: $leftovers"
 
 # A directory that changes between the two lists (preloaded: after each close
 # of the mapping list): no dump that the directory never was.
@@ -113,6 +140,8 @@ expect_line no-init err \
 
 run unwritable "$sample" "$bin/dirclient-dump" --output missing-folder/out.json
 expect_status unwritable 1
+expect_match unwritable err \
+  "dirclient-dump: missing-folder/out\.json: cannot be written: No such file or directory $temporary"
 
 # Something other than a file in the output's place is left alone: a FIFO, a folder.
 mkfifo fifo-output && mkdir folder-output

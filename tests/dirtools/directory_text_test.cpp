@@ -97,4 +97,20 @@ TEST(FieldForm, AnEntryNameOf255BytesReadsBackWhole) {
     EXPECT_EQ(readBack(Field::EntryName, form), name);
 }
 
+// A raw dump's record: every byte, the zero bytes at its end too, reads back
+// as the record.
+TEST(RecordBytesForm, ReadsBackAsTheWholeRecord) {
+    dirtools::Record record(44, 0);
+    record[0] = 0x41;
+    record[20] = 0xFF;  // between secondCode and scopeCode
+    const std::string form = dirtools::recordBytesForm(record);
+    EXPECT_EQ(form.size(), std::string("{\"bytes\": {\"hex\": \"\"}}").size() + 44 * 3 - 1) << form;
+    standin::Directory directory;
+    std::string error;
+    ASSERT_TRUE(standin::parseDirectory("{\"mappingList\": {\"records\": [" + form + "]}}", &directory, &error))
+        << error;
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(directory.mappingList.records.at(0).get()), 44),
+              std::string(record.begin(), record.end()));
+}
+
 }  // namespace

@@ -105,7 +105,7 @@ grep -qx "dirbridge-query: libdirbridge.so is in none of the folders of java.lib
   "$work/err.not-found" && [[ $(wc -l <"$work/err.not-found") -eq 1 ]] || fail "not-found: $(cat "$work/err.not-found")"
 run no-client java -Djava.library.path=lib -jar lib/dirbridge.jar findFirstCode S1 B7
 expect_status no-client 1
-expect_only_line no-client err "dirbridge-query: lib/libdirbridge.so needs libDirectoryClient.so, which is neither beside it nor on the library search path; put it beside lib/libdirbridge.so"
+expect_only_line no-client err "dirbridge-query: $PWD/lib/libdirbridge.so needs libDirectoryClient.so, which is neither beside it, nor named by -Ddirbridge.client, nor on the system's library search path; put it beside $PWD/lib/libdirbridge.so or name it with -Ddirbridge.client"
 run tool-no-client bin/dirclient-check
 [[ $status -ne 0 ]] || fail "dirclient-check ran without a client: the stand-in was found where it was not put"
 
@@ -131,7 +131,7 @@ expect_line dump out '  "currentId": "U0000001",'
 if [[ -x "$java32" ]]; then
   run word-size "$java32" -Djava.library.path=lib -jar lib/dirbridge.jar findFirstCode S1 B7
   expect_status word-size 1
-  expect_only_line word-size err "dirbridge-query: lib/libdirbridge.so is a 64-bit library and this Java VM is 32-bit; run it in a 64-bit Java VM"
+  expect_only_line word-size err "dirbridge-query: $PWD/lib/libdirbridge.so is a 64-bit library and this Java VM is 32-bit; run it in a 64-bit Java VM"
 else
   echo "no 32-bit VM at $java32: the word size is not tried"
 fi

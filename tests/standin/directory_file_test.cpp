@@ -109,6 +109,69 @@ TEST(DirectoryFile, ABadFileIsNamedByPlaceAndFault) {
     }
 }
 
+// "41 42 ...": `count` bytes, the k-th of them k % 256, as pairs of hex digits.
+std::string countingHex(std::size_t count) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (std::size_t index = 0; index < count; ++index) {
+        hex += std::string(index ? " " : "") + kDigits[index % 256 / 16] + kDigits[index % 16];
+    }
+    return hex;
+}
+
+// A record given as its exact bytes holds them all, those between and past
+// its fields too: a mapping record is 44 bytes, an entry record 503.
+TEST(DirectoryFile, ARecordGivenAsItsBytesHoldsExactlyThem) {
+    standin::Directory directory;
+    std::string error;
+    ASSERT_TRUE(standin::parseDirectory(
+        "{\"mappingList\": {\"records\": [{\"comment\": \"raw\", \"bytes\": {\"hex\": \"" + countingHex(44) +
+            "\"}}, {\"firstCode\": \"A3\"}]}, \"entryList\": {\"entries\": [{\"bytes\": {\"hex\": \"" +
+            countingHex(503) + "\"}}]}}",
+        &directory, &error))
+        << error;
+    const struct {
+        const standin::RecordList &list;
+        std::size_t size;
+    } lists[] = {{directory.mappingList, 44}, {directory.entryList, 503}};
+    for (const auto &list : lists) {
+        const unsigned char *record = list.list.records.at(0).get();
+        for (std::size_t index = 0; index < list.size; ++index) {
+            ASSERT_EQ(record[index], index % 256) << "byte " << index << " of a record of " << list.size;
+        }
+    }
+    EXPECT_EQ(bytesAt(directory.mappingList, 1, 0, 8), "A3      ");  // records by fields beside it
+}
+
+TEST(DirectoryFile, ARecordGivenAsItsBytesIsItsWholeLengthAndNothingElse) {
+    const BadFile cases[] = {
+        {R"({"mappingList": {"records": [{"bytes": {"hex": "41"}}]}})",
+         "/mappingList/records/0/bytes/hex: expected the record's 44 bytes, not 1"},
+        {R"({"entryList": {"entries": [{"bytes": {"hex": ""}}]}})",
+         "/entryList/entries/0/bytes/hex: expected the record's 503 bytes, not 0"},
+        {R"({"mappingList": {"records": [{"bytes": {"hex": "41"}, "firstCode": "A3"}]}})",
+         "/mappingList/records/0/firstCode: not allowed beside \"bytes\""},
+        {R"({"entryList": {"entries": [{"entryKind": 6, "bytes": {"hex": "41"}}]}})",
+         "/entryList/entries/0/entryKind: not allowed beside \"bytes\""},
+        {R"({"mappingList": {"records": [{"bytes": "41"}]}})",
+         "/mappingList/records/0/bytes: expected {\"hex\": \"...\"}"},
+        {R"({"mappingList": {"records": [{"bytes": {"hex": "4G"}}]}})",
+         "/mappingList/records/0/bytes/hex: expected pairs of hex digits"},
+    };
+    for (const BadFile &c : cases) {
+        standin::Directory directory;
+        std::string error;
+        EXPECT_FALSE(standin::parseDirectory(c.text, &directory, &error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+    }
+    const std::string oneTooMany =
+        "{\"mappingList\": {\"records\": [{\"bytes\": {\"hex\": \"" + countingHex(45) + "\"}}]}}";
+    standin::Directory directory;
+    std::string error;
+    EXPECT_FALSE(standin::parseDirectory(oneTooMany, &directory, &error));
+    EXPECT_EQ(error, "/mappingList/records/0/bytes/hex: expected the record's 44 bytes, not 45");
+}
+
 // A list of 65 536 records makes the whole directory unreadable; the message names the list.
 TEST(DirectoryFile, AListOfMoreRecordsThanAListCanHoldIsNamed) {
     const struct {

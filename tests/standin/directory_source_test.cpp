@@ -4,11 +4,16 @@
 // stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,7 +93,23 @@ Served servedWithMessages(int calls = 1) {
     return result;
 }
 
-#ifndef _WIN32
+// The firstCodes of the mapping list that the test's own copy of the
+// directory source (not the stand-in library's) gives now, joined by blanks,
+// or "none". Its clocks are the test's to move on.
+std::string sourced() {
+    const std::shared_ptr<standin::LoadedDirectory> loaded = standin::currentDirectory();
+    if (!loaded) return "none";
+    std::string codes;
+    for (const auto &record : loaded->directory.mappingList.records) {
+        codes += std::string(codes.empty() ? "" : " ") + std::string(reinterpret_cast<const char *>(record.get()), 8);
+    }
+    return codes;
+}
+
+// The source's clocks moved on by the interval: its last read lies a whole
+// interval back, and the file's times more than a clock tick (so the version
+// read next settles: mayChangeUnseen).
+void passTheConfirmationInterval() { standin::moveClocksOnForTests(standin::kConfirmationInterval); }
 
 // The same file (inode, size) with other bytes from `offset` on.
 void overwrite(const std::string &path, std::size_t offset, const std::string &bytes) {
@@ -98,6 +119,33 @@ void overwrite(const std::string &path, std::size_t offset, const std::string &b
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
     ASSERT_EQ(std::fclose(file), 0);
 }
+
+#ifdef _WIN32
+
+// A last-write time of whole seconds, some seconds ago, as copy and any tool
+// that keeps times set it.
+FILETIME wholeSecondsAgo(long seconds) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    ticks.QuadPart = (ticks.QuadPart / 10000000 - static_cast<ULONGLONG>(seconds)) * 10000000;
+    FILETIME time;
+    time.dwLowDateTime = ticks.LowPart;
+    time.dwHighDateTime = ticks.HighPart;
+    return time;
+}
+
+void setTimes(const std::string &path, const FILETIME &time) {
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    EXPECT_TRUE(SetFileTime(file, nullptr, &time, &time));
+    CloseHandle(file);
+}
+
+#else
 
 struct timespec wholeSecondsAgo(long seconds) {
     struct timespec time;
@@ -112,25 +160,78 @@ void setTimes(const std::string &path, const struct timespec &time) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+#endif
+
+// On Linux the change time tells at once; on Windows, where a file has none,
+// only its content tells, at the confirmation an interval later.
 TEST(DirectorySource, ARewriteOfTheSameSizeWithItsTimesSetBackIsServed) {
     const std::string path = testFilePath("directory.json");
     writeFile(path, version("A1111111"));
-    const struct timespec past = wholeSecondsAgo(10);  // whole seconds, as a coarse file system keeps them
+    const auto past = wholeSecondsAgo(10);  // whole seconds, as a coarse file system keeps them
     setTimes(path, past);
     serveFile(path);
-    EXPECT_EQ(served(), "A1111111 A1111111");
+    passTheConfirmationInterval();
+    EXPECT_EQ(sourced(), "A1111111 A1111111");
+#ifndef _WIN32
     struct stat before;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
+#endif
     overwrite(path, 0, version("B2222222"));
     setTimes(path, past);
+#ifndef _WIN32
     struct stat after;
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     ASSERT_EQ(after.st_ino, before.st_ino);
     ASSERT_EQ(after.st_size, before.st_size);
     ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(served(), "B2222222 B2222222");  // only the change time tells
+    EXPECT_EQ(sourced(), "B2222222 B2222222");  // only the change time tells
+#endif
+    passTheConfirmationInterval();
+    EXPECT_EQ(sourced(), "B2222222 B2222222");
 }
+
+// One shared mapping of the whole file, writable, kept as long as it lives.
+class SharedMapping {
+public:
+    SharedMapping(const std::string &path, std::size_t size) : size_(size) {
+#ifdef _WIN32
+        file_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE) return;
+        mapping_ = CreateFileMappingA(file_, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+        if (mapping_) bytes_ = static_cast<char *>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, size));
+#else
+        const int descriptor = open(path.c_str(), O_RDWR);
+        if (descriptor < 0) return;
+        void *mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+        close(descriptor);
+        if (mapped != MAP_FAILED) bytes_ = static_cast<char *>(mapped);
+#endif
+    }
+    ~SharedMapping() {
+#ifdef _WIN32
+        if (bytes_) UnmapViewOfFile(bytes_);
+        if (mapping_) CloseHandle(mapping_);
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+#else
+        if (bytes_) munmap(bytes_, size_);
+#endif
+    }
+    SharedMapping(const SharedMapping &) = delete;
+    SharedMapping &operator=(const SharedMapping &) = delete;
+
+    char *bytes() const { return bytes_; }
+
+private:
+    std::size_t size_;
+    char *bytes_ = nullptr;
+#ifdef _WIN32
+    HANDLE file_ = INVALID_HANDLE_VALUE, mapping_ = nullptr;
+#endif
+};
+
+#ifndef _WIN32
 
 // A write through a shared mapping whose page is already dirty changes no
 // time of the file: only the content tells, which the stand-in checks while
@@ -159,6 +260,28 @@ TEST(DirectorySource, ARewriteThatLeavesEveryTimeAsItWasIsServed) {
 }
 
 #endif
+
+// A writer that keeps one shared mapping and rewrites the file through it,
+// long after the version it replaces settled, changes no time of the file
+// (the page stays dirty: no write fault stamps it): the confirmation by
+// content serves the new version at most an interval later.
+TEST(DirectorySource, ARewriteThroughAKeptMappingIsServedWithinTheConfirmationInterval) {
+    const std::string path = testFilePath("directory.json");
+    const std::string first = version("A1111111");
+    writeFile(path, std::string(first.size(), ' '));
+    SharedMapping mapping(path, first.size());
+    ASSERT_NE(mapping.bytes(), nullptr);
+    std::memcpy(mapping.bytes(), first.data(), first.size());
+    serveFile(path);
+    passTheConfirmationInterval();
+    EXPECT_EQ(sourced(), "A1111111 A1111111");
+    for (const char *code : {"B2222222", "C3333333"}) {
+        const std::string next = version(code);
+        std::memcpy(mapping.bytes(), next.data(), next.size());
+        passTheConfirmationInterval();
+        EXPECT_EQ(sourced(), std::string(code) + " " + code);
+    }
+}
 
 // A writer that rewrites the file in place under an exclusive lock is never
 // read half-way, and while a reader waits for it, lists still open and close.
@@ -353,6 +476,78 @@ TEST(DirectorySource, ABadFileIsReportedOncePerVersion) {
     writeFile(path, "{\"mappingList\": {\"records\": {}}}");
     EXPECT_EQ(servedWithMessages(3).stderrLines,
               std::vector<std::string>{kPrefix + path + ": /mappingList/records: expected an array"});
+}
+
+// Good A, bad B, A again (served from the cache), B again: each time B
+// comes back it is a change, reported again.
+TEST(DirectorySource, ABadVersionThatComesBackAfterACachedGoodOneIsReportedAgain) {
+    const std::string path = testFilePath("directory.json");
+    serveFile(path);
+    const std::string good = version("A1111111"), bad = "{\"mappingList\": {\"records\": {}}}";
+    std::vector<std::string> lines;
+    for (const std::string *text : {&good, &bad, &good, &bad}) {
+        writeFile(path, *text);  // another size each time: every stat sees the change
+        const Served result = servedWithMessages(3);
+        lines.insert(lines.end(), result.stderrLines.begin(), result.stderrLines.end());
+    }
+    const std::string line = kPrefix + path + ": /mappingList/records: expected an array";
+    EXPECT_EQ(lines, (std::vector<std::string>{line, line}));
+}
+
+// The opens of the test below: each waits here, after its stat, until all
+// have come, so that all of them queue behind the one read that comes first.
+constexpr int kQueuedOpens = 4;
+std::mutex queueMutex;
+std::condition_variable queueFull;
+int queued = 0;
+
+void waitForEveryOpen() {
+    std::unique_lock<std::mutex> lock(queueMutex);
+    if (++queued == kQueuedOpens) queueFull.notify_all();
+    queueFull.wait(lock, [] { return queued >= kQueuedOpens; });
+}
+
+bool allocationFails() { return true; }
+
+// The hooks of the test's copy of the directory source, set for one test.
+struct SourceHooks {
+    SourceHooks(void (*beforeRead)(), bool (*fails)()) {
+        standin::setBeforeReadHookForTests(beforeRead);
+        standin::setAllocationFailureForTests(fails);
+    }
+    ~SourceHooks() {
+        standin::setBeforeReadHookForTests(nullptr);
+        standin::setAllocationFailureForTests(nullptr);
+    }
+};
+
+// A load that fails for want of memory answers no version to the opens
+// queued behind it, never the one read before.
+TEST(DirectorySource, OpensQueuedBehindALoadThatRunsOutOfMemoryGetNoVersion) {
+    const std::string path = testFilePath("directory.json");
+    writeFile(path, version("A1111111"));
+    serveFile(path);
+    EXPECT_EQ(sourced(), "A1111111 A1111111");
+    writeFile(path, version("B2222222", 3));  // another size: every stat sees the change
+    std::vector<std::string> answers(kQueuedOpens);
+    {
+        queued = 0;
+        const SourceHooks hooks(waitForEveryOpen, allocationFails);
+        std::vector<std::thread> opens;
+        for (int index = 0; index < kQueuedOpens; ++index) {
+            opens.emplace_back([&answers, index] {
+                try {
+                    answers[index] = sourced();
+                } catch (const std::bad_alloc &) {
+                    answers[index] = "bad_alloc";
+                }
+            });
+        }
+        for (std::thread &open : opens) open.join();
+    }
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"bad_alloc", "none", "none", "none"}));
+    EXPECT_EQ(sourced(), "B2222222 B2222222 B2222222");  // the next open loads it
 }
 
 // A time of whole seconds may have been stamped by a coarse clock (FAT's

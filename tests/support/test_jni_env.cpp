@@ -15,7 +15,7 @@ namespace testjni {
 
 const char *serviceName(Service service) {
     switch (service) {
-        case Service::ArgumentBytes: return "GetStringUTFChars";
+        case Service::ArgumentBytes: return "GetStringUTFChars/GetStringUTFRegion";
         case Service::NewString: return "NewStringUTF/NewString";
         case Service::NewArray: return "NewObjectArray";
         case Service::ClassLookup: return "GetObjectClass/FindClass/GetStaticMethodID";
@@ -197,6 +197,29 @@ const char *JNICALL getStringUTFChars(JNIEnv *env, jstring string, jboolean *isC
     state.heldChars[chars] = std::make_pair(object, std::move(copy));
     if (isCopy) *isCopy = JNI_TRUE;
     return chars;
+}
+
+jsize JNICALL getStringLength(JNIEnv *env, jstring string) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("GetStringLength", CallKind::Other);
+    const Object *object = state.objectOf(string, Object::String, "GetStringLength");
+    return object ? static_cast<jsize>(object->text.size()) : 0;
+}
+
+// Writes the modified UTF-8 of the units and, as HotSpot does, a zero byte.
+// A failure writes nothing, as a VM that throws (the region out of bounds)
+// writes nothing.
+void JNICALL getStringUTFRegion(JNIEnv *env, jstring string, jsize start, jsize length, char *buffer) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("GetStringUTFRegion", CallKind::Other);
+    const Object *object = state.objectOf(string, Object::String, "GetStringUTFRegion");
+    if (state.fails(Service::ArgumentBytes) || !object) return;
+    if (start < 0 || length < 0 || static_cast<std::size_t>(start) + length > object->text.size()) {
+        state.violate("GetStringUTFRegion: a region outside the string (the VM throws)");
+        return;
+    }
+    const std::string bytes = javatext::encode(object->text.substr(start, length));
+    std::memcpy(buffer, bytes.c_str(), bytes.size() + 1);
 }
 
 void JNICALL releaseStringUTFChars(JNIEnv *env, jstring string, const char *chars) {
@@ -407,6 +430,8 @@ JNINativeInterface_ makeTable() {
     fillWithTraps(&table, std::make_index_sequence<kTableSlots>());
     table.GetStringUTFChars = getStringUTFChars;
     table.ReleaseStringUTFChars = releaseStringUTFChars;
+    table.GetStringLength = getStringLength;
+    table.GetStringUTFRegion = getStringUTFRegion;
     table.NewStringUTF = newStringUTF;
     table.NewString = newString;
     table.GetObjectClass = getObjectClass;

@@ -15,7 +15,7 @@ namespace testjni {
 
 // The VM services that can be made to fail, each counted on its own.
 enum class Service {
-    ArgumentBytes,  // GetStringUTFChars
+    ArgumentBytes,  // GetStringUTFChars, GetStringUTFRegion
     NewString,      // NewStringUTF, NewString
     NewArray,       // NewObjectArray
     ClassLookup,    // GetObjectClass, FindClass, GetStaticMethodID

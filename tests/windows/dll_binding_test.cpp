@@ -71,6 +71,27 @@ const char *JNICALL getStringUtfChars(JNIEnv *, jstring string, jboolean *) {
 
 void JNICALL releaseStringUtfChars(JNIEnv *, jstring, const char *) { --vm.heldUtfChars; }
 
+bool isLeadByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+// The string's length in UTF-16 units: each unit's modified UTF-8 has one lead byte.
+jsize JNICALL getStringLength(JNIEnv *, jstring string) {
+    jsize units = 0;
+    for (const char byte : objectOf(string).utf) units += isLeadByte(byte) ? 1 : 0;
+    return units;
+}
+
+// The bytes of units [start, start + length), then a zero byte.
+void JNICALL getStringUtfRegion(JNIEnv *, jstring string, jsize start, jsize length, char *buffer) {
+    const std::string &utf = objectOf(string).utf;
+    jsize unit = -1;
+    for (const char byte : utf) {
+        unit += isLeadByte(byte) ? 1 : 0;
+        if (unit >= start + length) break;
+        if (unit >= start) *buffer++ = byte;
+    }
+    *buffer = '\0';
+}
+
 jobject newStringObject(std::string utf) {
     FakeObject string;
     string.utf = std::move(utf);
@@ -136,6 +157,8 @@ JNINativeInterface_ vmFunctions() {
     JNINativeInterface_ functions{};
     functions.GetStringUTFChars = getStringUtfChars;
     functions.ReleaseStringUTFChars = releaseStringUtfChars;
+    functions.GetStringLength = getStringLength;
+    functions.GetStringUTFRegion = getStringUtfRegion;
     functions.NewStringUTF = newStringUtf;
     functions.NewString = newString;
     functions.GetObjectClass = stringClass;

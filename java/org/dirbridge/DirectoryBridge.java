@@ -9,7 +9,7 @@ package org.dirbridge;
  * <li>Codes and identifiers are fields of {@value #CODE_WIDTH} bytes, names of
  * {@value #NAME_WIDTH} bytes. Widths count bytes of the string's modified UTF-8
  * form, not characters: {@code 'é'} counts two, {@code '€'} three, a character
- * outside the Basic Multilingual Plane six, and {@code '\u0000'} two.</li>
+ * outside the Basic Multilingual Plane six, and U+0000 two.</li>
  * <li>An argument is cut to the width and filled with blanks up to it, then
  * compared with record fields byte for byte. So {@code "ABCDEFGHIJ"} and
  * {@code "ABCDEFGH"} are the same code, and {@code ""} is the blank code.
@@ -24,7 +24,7 @@ package org.dirbridge;
  * the argument {@code "BROWN"}.</li>
  * <li>Record bytes that are not valid modified UTF-8 (text in a legacy code
  * page, a field cut inside a character) come back one character per byte, as
- * {@code '\u0080'} to {@code '\u00FF'}; no character is dropped.</li>
+ * U+0080 to U+00FF; no character is dropped.</li>
  * <li>Failures raise no exception and are not logged. They show only as the
  * sentinel values each method names: {@link #DEFAULT_TEXT}, {@link #NO_MATCH_TEXT}
  * or null. Only when the VM itself fails (no memory) does a method return null
@@ -33,10 +33,14 @@ package org.dirbridge;
  *
  * <p>All methods may be called from any thread, also at the same time.
  *
- * <p>The class loads the native library {@code dirbridge} from
- * {@code java.library.path}, or from the absolute path given by the system
- * property {@value #LIBRARY_PROPERTY}. The directory client library must be
- * beside it or on the system's library search path.
+ * <p>When first used, the class loads the native library {@code dirbridge}
+ * and the directory client library through {@link DirectoryBridgeLibrary#load()},
+ * which says where it looks for them. When they do not load, that first use
+ * throws {@link UnsatisfiedLinkError} whose message says why in one line, and
+ * every later one throws {@link NoClassDefFoundError}, as the VM does for a
+ * class that failed to initialise (from Java 18 on, with that line in its
+ * cause); {@link DirectoryBridgeLibrary#loadFailure()} answers the line on
+ * every version.
  */
 public final class DirectoryBridge {
 
@@ -71,16 +75,22 @@ public final class DirectoryBridge {
      */
     public static final String FIELD_DELIMITERS = " ,";
 
-    /** System property that may name the native library's absolute path. */
+    /**
+     * System property that may name the native library's file, absolute or
+     * relative to the working directory; without it the library is looked for
+     * on {@code java.library.path}.
+     */
     public static final String LIBRARY_PROPERTY = "dirbridge.library";
 
+    /**
+     * System property that may name the directory client library's file, or
+     * the folder that holds it, absolute or relative to the working directory;
+     * without it the client is looked for beside the native library.
+     */
+    public static final String CLIENT_PROPERTY = "dirbridge.client";
+
     static {
-        String path = System.getProperty(LIBRARY_PROPERTY);
-        if (path != null && !path.isEmpty()) {
-            System.load(path);
-        } else {
-            System.loadLibrary("dirbridge");
-        }
+        DirectoryBridgeLibrary.load();
     }
 
     private DirectoryBridge() {

@@ -6,6 +6,11 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+
 import org.junit.jupiter.api.extension.ExtendWith;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.EnumSource;
@@ -70,6 +75,54 @@ class ListingTest {
         assertEquals("\u20acA    ", listed[3]);
         assertEquals("\ud83d\ude00  ", listed[4]);
         assertEquals("\u0000A     ", listed[5]);
+    }
+
+    /**
+     * Codes that are ASCII but for one byte, at each of the eight positions,
+     * or that end at a zero byte at each position: the forms on either side of
+     * the usual code, eight ASCII bytes, whose strings are made another way.
+     * Each gives the string of its bytes read one character per byte up to
+     * the zero, and the lookup's string.
+     */
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void givesTheStringsOfCodesNextToPlainAsciiByteForByte(ClientStyle style) {
+        List<byte[]> codes = new ArrayList<>();
+        codes.add("ABCDEFGH".getBytes(StandardCharsets.US_ASCII));
+        for (int position = 0; position < DirectoryBridge.CODE_WIDTH; position++) {
+            for (int high : new int[] {0x80, 0xE9, 0xFF}) {
+                byte[] code = "ABCDEFGH".getBytes(StandardCharsets.US_ASCII);
+                code[position] = (byte) high;
+                codes.add(code);
+            }
+            byte[] ended = "ABCDEFGH".getBytes(StandardCharsets.US_ASCII);
+            Arrays.fill(ended, position, ended.length, (byte) 0);
+            codes.add(ended);
+        }
+        String[] records = new String[codes.size()];
+        for (int index = 0; index < codes.size(); index++) {
+            StringBuilder pairs = new StringBuilder();
+            for (byte each : codes.get(index)) {
+                pairs.append(pairs.length() == 0 ? "" : " ").append(String.format("%02X", each & 0xFF));
+            }
+            records[index] = mapping(hex(pairs.toString()), "B" + index, "S1");
+        }
+        DirectoryFile.writeMappings(style, records);
+        String[] listed = DirectoryBridge.listFirstCodes("S1");
+        String[] seconds = DirectoryBridge.listSecondCodes("S1");
+        assertEquals(codes.size(), listed.length);
+        assertEquals(codes.size(), seconds.length);
+        for (int index = 0; index < codes.size(); index++) {
+            byte[] code = codes.get(index);
+            int length = 0;
+            while (length < code.length && code[length] != 0) {
+                length++;
+            }
+            String bytes = new String(code, 0, length, StandardCharsets.ISO_8859_1);
+            assertEquals(bytes, listed[index], "code " + index);
+            assertEquals(DirectoryBridge.findFirstCode("S1", "B" + index), listed[index], "code " + index);
+            assertEquals(("B" + index + "        ").substring(0, 8), seconds[index], "second code " + index);
+        }
     }
 
     @ParameterizedTest

@@ -2,6 +2,7 @@ package org.dirbridge;
 
 import java.io.IOException;
 import java.nio.ByteBuffer;
+import java.nio.MappedByteBuffer;
 import java.nio.channels.FileChannel;
 import java.nio.channels.FileLock;
 import java.nio.charset.StandardCharsets;
@@ -25,12 +26,18 @@ import java.util.concurrent.locks.LockSupport;
  * last version written was served afterwards.
  *
  * <pre>ReloadRace FILE SECONDS</pre>
+ *
+ * <p>With "mapped" for SECONDS, a writer that keeps one shared mapping of
+ * FILE rewrites it through the mapping once the version before has settled,
+ * which changes no time of the file, and a reader lists until it is served.
+ * Prints "served after N ms", or "never served" after {@link #MAPPED_WAIT_NANOS}.
  */
 final class ReloadRace {
 
     static final int RECORDS = 3000;
     static final String[] CODES = {"A0000001", "B0000002"};
     static final long PAUSE_NANOS = 200_000; // between rewrites: readers find the file unlocked now and then
+    static final long MAPPED_WAIT_NANOS = 30_000_000_000L; // far past the stand-in's 1 s
 
     private ReloadRace() {
     }
@@ -78,8 +85,37 @@ final class ReloadRace {
         Files.move(aside, file, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
     }
 
+    static void rewriteThroughAMapping(Path file) throws Exception {
+        byte[][] versions = {version(0), version(1)};
+        Files.write(file, " ".repeat(versions[0].length).getBytes(StandardCharsets.US_ASCII));
+        try (FileChannel channel = FileChannel.open(file, StandardOpenOption.READ, StandardOpenOption.WRITE)) {
+            MappedByteBuffer mapped = channel.map(FileChannel.MapMode.READ_WRITE, 0, versions[0].length);
+            mapped.put(0, versions[0]); // the write fault stamps the file's times, once
+            // The file's times a clock tick behind the next read: the version settles.
+            Thread.sleep(200);
+            if (versionOf(DirectoryBridge.listFirstCodes("S1")) != 0) {
+                System.out.println("the first version is not served");
+                return;
+            }
+            mapped.put(0, versions[1]); // the page is dirty already: no fault, no time changes
+            long start = System.nanoTime();
+            while (versionOf(DirectoryBridge.listFirstCodes("S1")) != 1) {
+                if (System.nanoTime() - start > MAPPED_WAIT_NANOS) {
+                    System.out.println("never served");
+                    return;
+                }
+                LockSupport.parkNanos(10_000_000);
+            }
+            System.out.println("served after " + (System.nanoTime() - start) / 1_000_000 + " ms");
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         Path file = Paths.get(args[0]);
+        if (args[1].equals("mapped")) {
+            rewriteThroughAMapping(file);
+            return;
+        }
         long deadline = System.nanoTime() + (long) (Double.parseDouble(args[1]) * 1e9);
         byte[][] versions = {version(0), version(1)};
         Files.write(file, versions[0]);

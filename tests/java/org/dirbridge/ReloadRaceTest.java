@@ -22,21 +22,33 @@ class ReloadRaceTest {
     @TempDir
     Path folder;
 
-    @Test
-    void readersDuringRewritesGetOneVersionWhole() throws Exception {
+    /** ReloadRace's output in a child VM, given the file and then SECONDS or "mapped"; nothing on stderr. */
+    private String raceResult(String mode) throws Exception {
         Path out = folder.resolve("stdout.txt");
         Path err = folder.resolve("stderr.txt");
-        int exitCode = ChildVm.run(ReloadRace.class, folder.resolve("directory.json").toString(), out, err,
-                folder.resolve("directory.json").toString(), "3");
+        String file = folder.resolve("directory.json").toString();
+        int exitCode = ChildVm.run(ReloadRace.class, file, out, err, file, mode);
         List<String> errLines = Files.readAllLines(err, StandardCharsets.UTF_8);
         assertEquals(0, exitCode, () -> "child VM failed: " + errLines);
         assertEquals(List.of(), errLines, "nothing on stderr");
-        String result = String.join("\n", Files.readAllLines(out, StandardCharsets.UTF_8));
+        return String.join("\n", Files.readAllLines(out, StandardCharsets.UTF_8));
+    }
+
+    @Test
+    void readersDuringRewritesGetOneVersionWhole() throws Exception {
+        String result = raceResult("3");
         Matcher counts = Pattern.compile("whole (\\d+) mixed (\\d+) null (\\d+) lastServed (\\w+).*").matcher(result);
         assertTrue(counts.matches(), result);
         assertTrue(Long.parseLong(counts.group(1)) > 0, result);
         assertEquals("0", counts.group(2), result);
         assertEquals("0", counts.group(3), result);
         assertEquals("true", counts.group(4), result);
+    }
+
+    /** A rewrite that no time of the file shows is served all the same, within the stand-in's second. */
+    @Test
+    void aRewriteThroughAKeptMappingIsServed() throws Exception {
+        String result = raceResult("mapped");
+        assertTrue(result.matches("served after \\d+ ms"), result);
     }
 }

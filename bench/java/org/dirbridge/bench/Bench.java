@@ -7,9 +7,11 @@ import static org.dirbridge.bench.GeneratedDirectory.MISSING_NAME;
 import static org.dirbridge.bench.GeneratedDirectory.NO_MATCH_TEXT;
 import static org.dirbridge.bench.GeneratedDirectory.SCOPE;
 import static org.dirbridge.bench.Workload.CLIENT;
+import static org.dirbridge.bench.Workload.FFM;
 import static org.dirbridge.bench.Workload.FLOOR;
 import static org.dirbridge.bench.Workload.JNA;
 import static org.dirbridge.bench.Workload.JNI_WORK;
+import static org.dirbridge.bench.Workload.JNI_WORK_COPYING;
 import static org.dirbridge.bench.Workload.LIBRARY;
 import static org.dirbridge.bench.Workload.PLAIN_JNI;
 import static org.dirbridge.bench.Workload.eachCall;
@@ -29,13 +31,17 @@ import org.dirbridge.DirectoryBridge;
 /**
  * The benchmark: every query of {@link DirectoryBridge} on generated lists
  * of several sizes, against the native floor, the plain JNI way of making a
- * listing, the client alone and a JNA peer, in the VM it runs in; then
- * calls per second from several threads at once. Writes the samples to the
+ * listing, the client alone and a JNA peer (or, in a VM of release 22 or
+ * later, the FFM binding), in the VM it runs in; then calls per second from
+ * several threads at once, up to the processors the VM has. Writes the samples to the
  * output folder; {@code --report} makes the table and the plot's data from
  * the folders of one or more VMs.
  *
  * <pre>
- * Bench [--quick] [--no-jna] --out DIR   measure (DIRECTORY_CLIENT_DATA names the live directory file)
+ * Bench [--quick] [--no-jna] [--ffm] [--no-threads] --out DIR
+ *                                        measure (DIRECTORY_CLIENT_DATA names the live directory file);
+ *                                        --ffm: with the FFM binding, which must be on the class path;
+ *                                        --only TEXT: only the queries whose name holds TEXT
  * Bench [--quick] --fixed-cost --out DIR the library over a client of empty lists (dirbridge.library names it,
  *                                        dirbridge.bench.library the bench library over the same client)
  * Bench --report OUT DIR...              the table of the runs in DIR... (the first one plotted)
@@ -45,13 +51,33 @@ import org.dirbridge.DirectoryBridge;
 public final class Bench {
 
     private static final int[] THREADS = {1, 2, 4, 8, 16};
+    private static final String FFM_PEER = "org.dirbridge.bench.FfmDirectory";
+
+    /** --only TEXT: only the workloads whose query holds TEXT, for a look at a few. */
+    private static String onlyQueries = "";
 
     private final boolean withJna;
+    private final Peer ffm;
     private final List<Workload> workloads = new ArrayList<>();
     private final List<Throughput> throughputs = new ArrayList<>();
 
-    private Bench(boolean withJna) {
+    private Bench(boolean withJna, Peer ffm) {
         this.withJna = withJna;
+        this.ffm = ffm;
+    }
+
+    /** 1, 2, 4, ... threads up to the processors this VM may use, and that count itself. */
+    static int[] threadCounts(int processors, boolean quick) {
+        List<Integer> counts = new ArrayList<>();
+        for (int threads : THREADS) {
+            if (threads <= processors && (!quick || threads <= 2)) {
+                counts.add(threads);
+            }
+        }
+        if (!quick && !counts.contains(processors)) {
+            counts.add(processors);
+        }
+        return counts.stream().mapToInt(Integer::intValue).toArray();
     }
 
     public static void main(String[] args) throws IOException, InterruptedException {
@@ -71,8 +97,16 @@ public final class Bench {
         boolean quick = arguments.remove("--quick");
         boolean withJna = !arguments.remove("--no-jna");
         boolean fixedCost = arguments.remove("--fixed-cost");
+        boolean withFfm = arguments.remove("--ffm");
+        boolean withThreads = !arguments.remove("--no-threads");
+        int only = arguments.indexOf("--only");
+        if (only >= 0 && only + 1 < arguments.size()) {
+            onlyQueries = arguments.get(only + 1);
+            arguments.subList(only, only + 2).clear();
+        }
         if (!(arguments.size() == 2 && arguments.get(0).equals("--out"))) {
-            System.err.println("usage: Bench [--quick] [--no-jna] --out DIR | Bench [--quick] --fixed-cost --out DIR"
+            System.err.println("usage: Bench [--quick] [--no-jna] [--ffm] [--no-threads] [--only TEXT] --out DIR"
+                    + " | Bench [--quick] --fixed-cost --out DIR"
                     + " | Bench --report OUT DIR... | Bench --directory RECORDS FILE");
             System.exit(2);
         }
@@ -91,9 +125,18 @@ public final class Bench {
             System.err.println("Bench: DIRECTORY_CLIENT_DATA must name the directory file to generate");
             System.exit(2);
         }
-        Bench bench = new Bench(withJna);
+        Peer ffm = null;
+        if (withFfm) {
+            try {
+                ffm = (Peer) Class.forName(FFM_PEER).getDeclaredConstructor().newInstance();
+            } catch (ReflectiveOperationException | LinkageError missing) {
+                System.err.println("Bench: --ffm, but the FFM binding does not load: " + missing);
+                System.exit(2);
+            }
+        }
+        Bench bench = new Bench(withJna, ffm);
         try {
-            bench.run(quick, Paths.get(live));
+            bench.run(quick, withThreads, Paths.get(live));
         } catch (IllegalStateException wrongAnswer) {
             System.err.println("Bench: " + wrongAnswer.getMessage());
             System.exit(1);
@@ -120,7 +163,8 @@ public final class Bench {
             list.add(new Workload(query, 0, () -> expect(query, LIBRARY, DEFAULT_TEXT, library.apply(SCOPE, MISSING_CODE)))
                     .with(LIBRARY, eachCall(() -> library.apply(SCOPE, MISSING_CODE)))
                     .with(CLIENT, calls -> NativeFloor.walkRepeatedly(false, calls))
-                    .with(JNI_WORK, eachCall(() -> NativeFloor.lookupJniWork(SCOPE, MISSING_CODE))));
+                    .with(JNI_WORK, eachCall(() -> NativeFloor.lookupJniWork(SCOPE, MISSING_CODE)))
+                    .with(JNI_WORK_COPYING, eachCall(() -> NativeFloor.lookupJniWorkCopying(SCOPE, MISSING_CODE))));
         }
         for (boolean first : new boolean[] {true, false}) {
             String query = first ? "listFirstCodes" : "listSecondCodes";
@@ -128,33 +172,35 @@ public final class Bench {
             list.add(new Workload(query, 0, () -> expect(query, LIBRARY, null, library.apply(SCOPE)))
                     .with(LIBRARY, eachCall(() -> library.apply(SCOPE)))
                     .with(CLIENT, calls -> NativeFloor.walkRepeatedly(false, calls))
-                    .with(JNI_WORK, eachCall(() -> NativeFloor.listingJniWork(SCOPE))));
+                    .with(JNI_WORK, eachCall(() -> NativeFloor.listingJniWork(SCOPE)))
+                    .with(JNI_WORK_COPYING, eachCall(() -> NativeFloor.listingJniWorkCopying(SCOPE))));
         }
         String[] noMatch = {NO_MATCH_TEXT, NO_MATCH_TEXT};
         list.add(new Workload("resolveEntry", 0,
                 () -> expect("resolveEntry", LIBRARY, noMatch, DirectoryBridge.resolveEntry(MISSING_NAME, MISSING_ID)))
                 .with(LIBRARY, eachCall(() -> DirectoryBridge.resolveEntry(MISSING_NAME, MISSING_ID)))
                 .with(CLIENT, calls -> NativeFloor.walkRepeatedly(true, calls))
-                .with(JNI_WORK, eachCall(() -> NativeFloor.resolveJniWork(MISSING_NAME, MISSING_ID))));
+                .with(JNI_WORK, eachCall(() -> NativeFloor.resolveJniWork(MISSING_NAME, MISSING_ID)))
+                .with(JNI_WORK_COPYING, eachCall(() -> NativeFloor.resolveJniWorkCopying(MISSING_NAME, MISSING_ID))));
         return list;
     }
 
-    private void run(boolean quick, Path live) throws IOException, InterruptedException {
+    private void run(boolean quick, boolean withThreads, Path live) throws IOException, InterruptedException {
         int[] sizes = quick ? new int[] {0, 100} : new int[] {0, 100, 10_000, 65_535};
         Workload.Timing timing = timing(quick);
-        int[] threadCounts = quick ? new int[] {1, 2} : THREADS;
-        int throughputRounds = quick ? 1 : 5;
+        int[] threadCounts = threadCounts(Runtime.getRuntime().availableProcessors(), quick);
+        int throughputRounds = quick ? 1 : 7;
         long throughputNanos = quick ? 20_000_000 : 200_000_000;
         for (int records : sizes) {
             GeneratedDirectory plain = new GeneratedDirectory(records, false);
             plain.install(live);
             measure(plainWorkloads(plain), timing);
             List<Throughput> concurrent = new ArrayList<>();
-            if (records == 100 || records == 10_000) {
+            if (withThreads && (records == 100 || records == 10_000)) {
                 concurrent.add(new Throughput("findFirstCode miss", records, threadCounts,
                         () -> DirectoryBridge.findFirstCode(SCOPE, MISSING_CODE)));
             }
-            if (records == 10_000 || (quick && records == 100)) {
+            if (withThreads && (records == 10_000 || (quick && records == 100))) {
                 concurrent.add(new Throughput("client alone: mapping list walk", records, threadCounts,
                         NativeFloor::walkMappingList));
                 String[] arguments = plain.entryArguments(records / 2);
@@ -179,6 +225,9 @@ public final class Bench {
 
     private void measure(List<Workload> some, Workload.Timing timing) {
         for (Workload workload : some) {
+            if (!workload.query.contains(onlyQueries)) {
+                continue;
+            }
             System.err.printf("measuring %s on %d records%n", workload.query, workload.records);
             workload.measure(timing);
             workloads.add(workload);
@@ -244,17 +293,24 @@ public final class Bench {
         BinaryOperator<String> library = first ? DirectoryBridge::findFirstCode : DirectoryBridge::findSecondCode;
         BinaryOperator<String> floor = first ? NativeFloor::findFirstCode : NativeFloor::findSecondCode;
         BinaryOperator<String> jna = !withJna ? null : first ? JnaDirectory::findFirstCode : JnaDirectory::findSecondCode;
+        BinaryOperator<String> peer = ffm == null ? null : first ? ffm::findFirstCode : ffm::findSecondCode;
         Workload workload = new Workload(query, directory.records, () -> {
             expect(query, LIBRARY, answer, library.apply(scope, code));
             expect(query, FLOOR, answer, floor.apply(scope, code));
             if (jna != null) {
                 expect(query, JNA, answer, jna.apply(scope, code));
             }
+            if (peer != null) {
+                expect(query, FFM, answer, peer.apply(scope, code));
+            }
         });
         workload.with(LIBRARY, eachCall(() -> library.apply(scope, code)))
                 .with(FLOOR, eachCall(() -> floor.apply(scope, code)));
         if (jna != null) {
             workload.with(JNA, eachCall(() -> jna.apply(scope, code)));
+        }
+        if (peer != null) {
+            workload.with(FFM, eachCall(() -> peer.apply(scope, code)));
         }
         return workload;
     }
@@ -264,6 +320,7 @@ public final class Bench {
         Function<String, String[]> floor = first ? NativeFloor::listFirstCodes : NativeFloor::listSecondCodes;
         Function<String, String[]> plainJni = first ? NativeFloor::plainListFirstCodes : NativeFloor::plainListSecondCodes;
         Function<String, String[]> jna = !withJna ? null : first ? JnaDirectory::listFirstCodes : JnaDirectory::listSecondCodes;
+        Function<String, String[]> peer = ffm == null ? null : first ? ffm::listFirstCodes : ffm::listSecondCodes;
         List<String> codes = new ArrayList<>();
         for (int index = 0; index < directory.records; index++) {
             if (directory.scope(index).equals(scope)) {
@@ -278,12 +335,18 @@ public final class Bench {
             if (jna != null) {
                 expect(query, JNA, answer, jna.apply(scope));
             }
+            if (peer != null) {
+                expect(query, FFM, answer, peer.apply(scope));
+            }
         });
         workload.with(LIBRARY, eachCall(() -> library.apply(scope)))
                 .with(FLOOR, eachCall(() -> floor.apply(scope)))
                 .with(PLAIN_JNI, eachCall(() -> plainJni.apply(scope)));
         if (jna != null) {
             workload.with(JNA, eachCall(() -> jna.apply(scope)));
+        }
+        if (peer != null) {
+            workload.with(FFM, eachCall(() -> peer.apply(scope)));
         }
         return workload;
     }
@@ -297,11 +360,17 @@ public final class Bench {
             if (withJna) {
                 expect(query, JNA, answer, JnaDirectory.resolveEntry(name, id));
             }
+            if (ffm != null) {
+                expect(query, FFM, answer, ffm.resolveEntry(name, id));
+            }
         });
         workload.with(LIBRARY, eachCall(() -> DirectoryBridge.resolveEntry(name, id)))
                 .with(FLOOR, eachCall(() -> NativeFloor.resolveEntry(name, id)));
         if (withJna) {
             workload.with(JNA, eachCall(() -> JnaDirectory.resolveEntry(name, id)));
+        }
+        if (ffm != null) {
+            workload.with(FFM, eachCall(() -> ffm.resolveEntry(name, id)));
         }
         return workload;
     }

@@ -1,5 +1,28 @@
 package org.dirbridge.bench;
 
+import static org.dirbridge.bench.ClientRecords.BLANKS;
+import static org.dirbridge.bench.ClientRecords.CODE_WIDTH;
+import static org.dirbridge.bench.ClientRecords.DEFAULT_TEXT;
+import static org.dirbridge.bench.ClientRecords.ENTRY_ID;
+import static org.dirbridge.bench.ClientRecords.ENTRY_KIND;
+import static org.dirbridge.bench.ClientRecords.ENTRY_NAME;
+import static org.dirbridge.bench.ClientRecords.ENTRY_RECORD_SIZE;
+import static org.dirbridge.bench.ClientRecords.FIRST_CODE;
+import static org.dirbridge.bench.ClientRecords.KIND6_ID;
+import static org.dirbridge.bench.ClientRecords.MAPPING_RECORD_SIZE;
+import static org.dirbridge.bench.ClientRecords.NAME_TEXT_MAX;
+import static org.dirbridge.bench.ClientRecords.NAME_WIDTH;
+import static org.dirbridge.bench.ClientRecords.NEEDS_INITIALIZE;
+import static org.dirbridge.bench.ClientRecords.NO_MATCH_TEXT;
+import static org.dirbridge.bench.ClientRecords.OVERRIDE_ID;
+import static org.dirbridge.bench.ClientRecords.OVERRIDE_NAME;
+import static org.dirbridge.bench.ClientRecords.RETURN_CODE;
+import static org.dirbridge.bench.ClientRecords.SCOPE_CODE;
+import static org.dirbridge.bench.ClientRecords.SECOND_CODE;
+import static org.dirbridge.bench.ClientRecords.STATUS_SIZE;
+import static org.dirbridge.bench.ClientRecords.isDelimiter;
+import static org.dirbridge.bench.ClientRecords.key;
+
 import com.sun.jna.Memory;
 import com.sun.jna.Native;
 import com.sun.jna.Pointer;
@@ -45,28 +68,6 @@ final class JnaDirectory {
         static native int InitializeClient(Pointer first, Pointer second, Pointer third, Pointer status);
     }
 
-    private static final String DEFAULT_TEXT = "?";
-    private static final String NO_MATCH_TEXT = "<no match>";
-    private static final int CODE_WIDTH = 8;
-    private static final int NAME_WIDTH = 21;
-    private static final int NEEDS_INITIALIZE = -1445;
-
-    private static final int FIRST_CODE = 0;
-    private static final int SECOND_CODE = 8;
-    private static final int SCOPE_CODE = 36;
-    private static final int MAPPING_RECORD_SIZE = 44;
-
-    private static final int ENTRY_ID = 0;
-    private static final int ENTRY_KIND = 74;
-    private static final int ENTRY_NAME = 86;
-    private static final int NAME_TEXT_MAX = 255;
-    private static final int KIND6_ID = 451;
-    private static final int OVERRIDE_NAME = 474;
-    private static final int OVERRIDE_ID = 495;
-    private static final int ENTRY_RECORD_SIZE = 503;
-
-    private static final byte[] BLANKS = "                     ".getBytes(StandardCharsets.US_ASCII);
-
     private static final Memory SELECTOR = new Memory(4);
 
     static {
@@ -82,9 +83,6 @@ final class JnaDirectory {
      * one allocation freed when the query ends.
      */
     private static final class Frame implements AutoCloseable {
-        private static final int STATUS_SIZE = 136;
-        private static final int RETURN_CODE = 12;
-
         private final Memory memory = new Memory(STATUS_SIZE + 4 + Native.POINTER_SIZE + 12);
         final Pointer status = memory.share(0, STATUS_SIZE);
         final Pointer handle = memory.share(STATUS_SIZE, 2);
@@ -268,18 +266,6 @@ final class JnaDirectory {
         byte[] name = Arrays.copyOf(BLANKS, NAME_WIDTH);
         System.arraycopy(record, offset, name, 0, end);
         return name;
-    }
-
-    private static boolean isDelimiter(byte b) {
-        return b == ' ' || b == ',';
-    }
-
-    /** The argument's UTF-8 bytes, cut at the width and blank-filled to it. */
-    private static byte[] key(String argument, int width) {
-        byte[] bytes = argument.getBytes(StandardCharsets.UTF_8);
-        byte[] key = Arrays.copyOf(BLANKS, width);
-        System.arraycopy(bytes, 0, key, 0, Math.min(bytes.length, width));
-        return key;
     }
 
     private static boolean fieldEquals(byte[] record, int offset, byte[] key) {

@@ -5,11 +5,12 @@ package org.dirbridge.bench;
  * library is measured against, and the ways it is measured apart. Not part
  * of the product library.
  *
- * <p>The floor's queries answer as {@code DirectoryBridge}'s do on the
- * generated directories, each in one native call that pays the JNI
- * transition, the argument reads and the result's strings, and otherwise
- * does the least: plain loops over the directory client, no checks of
- * arguments or result bytes.
+ * <p>The floor's queries answer as {@code DirectoryBridge}'s do, each in one
+ * native call that pays the JNI transition, the argument reads and the
+ * result's strings, and otherwise does the least the same answers need:
+ * plain loops over the directory client that clear returnCode before each
+ * call whose code is read and check it after, no checks of arguments; a
+ * listing's strings made from its codes' raw bytes by the library's rule.
  */
 final class NativeFloor {
 
@@ -32,7 +33,10 @@ final class NativeFloor {
 
     static native String findSecondCode(String scope, String firstCode);
 
-    /** The fastest way found: one char table filled natively, the strings made by {@link #codeStrings}. */
+    /**
+     * The lean way: the codes' raw bytes handed over in one byte[], the strings
+     * made by {@link #codeStrings}.
+     */
     static native String[] listFirstCodes(String scope);
 
     static native String[] listSecondCodes(String scope);
@@ -65,14 +69,16 @@ final class NativeFloor {
     /** resolveEntry's JNI work on a miss: argument reads, the answer array and its two strings. */
     static native String[] resolveJniWork(String name, String id);
 
-    /** The strings of a listing from a table of slots: a length, then up to eight chars. */
+    /** The same three with each argument read through GetStringUTFChars, the VM's copy of it. */
+    static native String lookupJniWorkCopying(String scope, String code);
+
+    static native String[] listingJniWorkCopying(String scope);
+
+    static native String[] resolveJniWorkCopying(String name, String id);
+
+    /** The strings of a listing from its codes' raw bytes, eight a code. */
     @SuppressWarnings("unused") // called from the native library
-    private static String[] codeStrings(char[] table, int count) {
-        String[] strings = new String[count];
-        int slot = 0;
-        for (int index = 0; index < count; index++, slot += 9) {
-            strings[index] = new String(table, slot + 1, table[slot]);
-        }
-        return strings;
+    private static String[] codeStrings(byte[] table, int count) {
+        return CodeText.codeStrings(table, count);
     }
 }

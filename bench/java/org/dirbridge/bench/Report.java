@@ -1,9 +1,11 @@
 package org.dirbridge.bench;
 
 import static org.dirbridge.bench.Workload.CLIENT;
+import static org.dirbridge.bench.Workload.FFM;
 import static org.dirbridge.bench.Workload.FLOOR;
 import static org.dirbridge.bench.Workload.JNA;
 import static org.dirbridge.bench.Workload.JNI_WORK;
+import static org.dirbridge.bench.Workload.JNI_WORK_COPYING;
 import static org.dirbridge.bench.Workload.LIBRARY;
 import static org.dirbridge.bench.Workload.PLAIN_JNI;
 
@@ -32,6 +34,8 @@ final class Report {
 
     private static final int LARGEST = 65_535;
     private static final int AGAINST_JNA = 10_000;
+    /** resolveEntry's list of 10 000 entries (5 MB) stays in the caches; one of 65 535 (33.5 MB) does not. */
+    private static final int CACHE_RESIDENT = 10_000;
     private static final String[] PLOTTED = {"findFirstCode miss", "findFirstCode hit middle",
         "listFirstCodes, every record", "listFirstCodes, 10 % in scope, non-ASCII", "resolveEntry miss",
         "resolveEntry hit middle"};
@@ -47,8 +51,14 @@ final class Report {
         /** "query\trecords" to thread count to calls per second, one per round. */
         final Map<String, Map<Integer, double[]>> throughput = new LinkedHashMap<>();
 
+        /** "64-bit", "32-bit", or "64-bit JDK 25" for a lane in a VM of another release than the first's. */
         String name() {
-            return facts.get("bits") + "-bit";
+            String lane = facts.get("lane");
+            return lane != null ? lane : facts.get("bits") + "-bit";
+        }
+
+        boolean has(String implementation) {
+            return samples.values().stream().anyMatch(series -> series.containsKey(implementation));
         }
 
         double[] series(String key, String implementation) {
@@ -94,6 +104,10 @@ final class Report {
             }
         }
         StringBuilder facts = new StringBuilder();
+        String lane = System.getProperty("dirbridge.bench.lane");
+        if (lane != null && !lane.isEmpty()) {
+            facts.append("lane=").append(lane).append('\n');
+        }
         facts.append("bits=").append(System.getProperty("sun.arch.data.model")).append('\n')
                 .append("vm=").append(System.getProperty("java.vm.name")).append(' ')
                 .append(System.getProperty("java.vm.version")).append('\n')
@@ -220,17 +234,54 @@ final class Report {
                     .append(lane.facts.get("gc")).append('.');
         }
         text.append("\n\n");
-        mainTable(text, lanes);
+        List<Lane> jniLanes = withoutFfm(lanes);
+        List<Lane> ffmLanes = withFfm(lanes);
+        if (!jniLanes.isEmpty()) {
+            mainTable(text, jniLanes);
+        }
         text.append("\nEach time: the median per call (p10–p90 of the samples). Each ratio: the median of the"
                 + " ratios of each round (p10–p90 of those ratios). floor: the same query as a plain native method"
                 + " (see bench/). client: the client alone walking the list (open, every next, close, nothing"
                 + " compared).\n\n");
-        listingTable(text, lanes);
-        fixedCostTable(text, lanes);
-        throughputTable(text, lanes);
+        for (Lane lane : ffmLanes) {
+            ffmTable(text, lane);
+        }
+        if (!jniLanes.isEmpty()) {
+            listingTable(text, jniLanes);
+        }
+        List<Lane> withFixedCost = lanesWhere(lanes, lane -> !lane.fixedCost.isEmpty());
+        if (!withFixedCost.isEmpty()) {
+            fixedCostTable(text, withFixedCost);
+        }
+        List<Lane> withThreads = lanesWhere(lanes, lane -> !lane.throughput.isEmpty());
+        if (!withThreads.isEmpty()) {
+            throughputTable(text, withThreads);
+        }
         collections(text, lanes);
         targets(text, lanes);
         return text.toString();
+    }
+
+    /** The library beside the FFM binding and the floor, all in the lane's one VM. */
+    private static void ffmTable(StringBuilder text, Lane lane) {
+        String name = lane.name();
+        text.append("The library against the FFM binding (bench/ffm/), in the same VM (").append(name)
+                .append(": ").append(lane.facts.get("vm")).append("):\n\n");
+        List<String[]> rows = new ArrayList<>();
+        rows.add(new String[] {"query", "records", name + " library", name + " FFM", name + " floor",
+            name + " library/FFM", name + " library/floor"});
+        for (String key : lane.samples.keySet()) {
+            double[] library = lane.series(key, LIBRARY);
+            double[] ffm = lane.series(key, FFM);
+            if (library == null || ffm == null) {
+                continue;
+            }
+            String[] parts = key.split("\t");
+            rows.add(new String[] {parts[0], parts[1], time(library), time(ffm), time(lane.series(key, FLOOR)),
+                ratio(ratios(library, ffm)), ratio(ratios(library, lane.series(key, FLOOR)))});
+        }
+        appendTable(text, rows);
+        text.append('\n');
     }
 
     private static void mainTable(StringBuilder text, List<Lane> lanes) {
@@ -263,12 +314,13 @@ final class Report {
     }
 
     private static boolean hasJna(Lane lane) {
-        return lane.samples.values().stream().anyMatch(series -> series.containsKey(JNA));
+        return lane.has(JNA);
     }
 
     private static void listingTable(StringBuilder text, List<Lane> lanes) {
         text.append("Listings against the plain JNI way (NewStringUTF, SetObjectArrayElement and DeleteLocalRef"
-                + " for each code, over the floor's scan):\n\n");
+                + " for each code, over the floor's scan); the floor's listing is the lean one (the codes' raw"
+                + " bytes in one byte[], the strings made in Java):\n\n");
         List<String[]> rows = new ArrayList<>();
         List<String> header = new ArrayList<>(List.of("listing", "records"));
         for (Lane lane : lanes) {
@@ -299,12 +351,13 @@ final class Report {
                 + " operations cost next to nothing (bench/native/empty_client.cpp), less the calls it makes of"
                 + " that client (client: the same open and close, and GetCurrentId, in a native loop), against"
                 + " the JNI work alone (the transition, the argument reads and the result strings, in a native"
-                + " method that calls no client):\n\n");
+                + " method that calls no client; each argument read with GetStringUTFRegion into the call's own"
+                + " buffer; JNI work/copying: that over the same work with GetStringUTFChars and its release):\n\n");
         List<String[]> rows = new ArrayList<>();
         List<String> header = new ArrayList<>(List.of("query"));
         for (Lane lane : lanes) {
             header.addAll(List.of(lane.name() + " library", lane.name() + " client", lane.name() + " JNI work",
-                    lane.name() + " (library − client)/JNI work"));
+                    lane.name() + " (library − client)/JNI work", lane.name() + " JNI work/copying"));
         }
         rows.add(header.toArray(new String[0]));
         for (String query : lanes.get(0).fixedCost.keySet()) {
@@ -315,6 +368,7 @@ final class Report {
                 row.add(time(of == null ? null : of.get(CLIENT)));
                 row.add(time(of == null ? null : of.get(JNI_WORK)));
                 row.add(ratio(fixedCostRatios(lane, query)));
+                row.add(ratio(of == null ? null : ratios(of.get(JNI_WORK), of.get(JNI_WORK_COPYING))));
             }
             rows.add(row.toArray(new String[0]));
         }
@@ -327,8 +381,9 @@ final class Report {
     }
 
     private static void throughputTable(StringBuilder text, List<Lane> lanes) {
-        text.append("Calls per second from T threads at once, each calling in a loop; efficiency: calls per"
-                + " second over T times those of one thread in the same round:\n\n");
+        text.append("Calls per second from T threads at once, each calling in a loop, T up to the processors the"
+                + " run had; efficiency: calls per second of a round over T times the median of one thread's"
+                + " rounds:\n\n");
         List<String[]> rows = new ArrayList<>();
         List<String> header = new ArrayList<>(List.of("query", "records", "threads"));
         for (Lane lane : lanes) {
@@ -342,7 +397,7 @@ final class Report {
                 for (Lane lane : lanes) {
                     Map<Integer, double[]> of = lane.throughput.get(workload.getKey());
                     double[] calls = of == null ? null : of.get(threads);
-                    row.add(calls == null ? "–" : significant(Workload.median(calls)));
+                    row.add(calls == null ? "–" : spread(calls));
                     row.add(calls == null ? "–" : ratio(efficiencies(of, threads)));
                 }
                 rows.add(row.toArray(new String[0]));
@@ -352,12 +407,16 @@ final class Report {
         text.append('\n');
     }
 
+    /**
+     * Per round: calls per second at T threads over T times the median of the
+     * one-thread rounds, a steadier baseline than the one round beside it.
+     */
     static double[] efficiencies(Map<Integer, double[]> byThreads, int threads) {
-        double[] one = byThreads.get(1);
+        double one = Workload.median(byThreads.get(1));
         double[] many = byThreads.get(threads);
         double[] efficiency = new double[many.length];
         for (int round = 0; round < many.length; round++) {
-            efficiency[round] = many[round] / (threads * one[round]);
+            efficiency[round] = many[round] / (threads * one);
         }
         return efficiency;
     }
@@ -392,33 +451,49 @@ final class Report {
 
     private static void targets(StringBuilder text, List<Lane> lanes) {
         text.append("Targets:\n");
+        Predicate<String> goalListings = key -> (key.startsWith("list") && key.contains("every record")
+                || key.startsWith("listFirstCodes, 50 % in scope")) && (key.endsWith("\t" + AGAINST_JNA)
+                || key.endsWith("\t" + LARGEST));
+        target(text, withoutFfm(lanes), "listings of 10 000 and 65 535 codes, library/floor at most 1.05", goalListings,
+                (lane, key) -> ratios(lane.series(key, LIBRARY), lane.series(key, FLOOR)), 1.05, true);
+        target(text, withFfm(lanes), "listings of 10 000 and 65 535 codes, library/FFM at most 1.0", goalListings,
+                (lane, key) -> ratios(lane.series(key, LIBRARY), lane.series(key, FFM)), 1.0, true);
         target(text, lanes, "miss scans of 65 535 records, library/floor at most 1.05",
                 key -> key.equals(key("findFirstCode miss", LARGEST)) || key.equals(key("findSecondCode miss", LARGEST)),
                 (lane, key) -> ratios(lane.series(key, LIBRARY), lane.series(key, FLOOR)), 1.05, true);
-        target(text, lanes, "resolveEntry on 65 535 records, library/floor at most 1.10",
+        target(text, lanes, "resolveEntry on 10 000 records (cache-resident), library/floor at most 1.10",
+                key -> key.startsWith("resolveEntry") && key.endsWith("\t" + CACHE_RESIDENT),
+                (lane, key) -> ratios(lane.series(key, LIBRARY), lane.series(key, FLOOR)), 1.10, true);
+        target(text, lanes, "resolveEntry on 65 535 records (memory-bound), library/floor at most 1.10",
                 key -> key.startsWith("resolveEntry") && key.endsWith("\t" + LARGEST),
                 (lane, key) -> ratios(lane.series(key, LIBRARY), lane.series(key, FLOOR)), 1.10, true);
-        target(text, lanes, "listings of 65 535 codes, library/plain JNI at most 0.85",
+        target(text, withoutFfm(lanes), "listings of 65 535 codes, library/plain JNI at most 0.85",
                 key -> key.startsWith("list") && key.contains("every record") && key.endsWith("\t" + LARGEST),
                 (lane, key) -> ratios(lane.series(key, LIBRARY), lane.series(key, PLAIN_JNI)), 0.85, true);
         target(text, lanes, "listings of 10 000 codes, JNA/library at least 4",
                 key -> key.startsWith("list") && key.contains("every record") && key.endsWith("\t" + AGAINST_JNA),
                 (lane, key) -> ratios(lane.series(key, JNA), lane.series(key, LIBRARY)), 4, false);
         for (Lane lane : lanes) {
+            if (lane.fixedCost.isEmpty()) {
+                continue;
+            }
             Lane fixed = new Lane();
             fixed.facts.putAll(lane.facts);
             fixed.samples.putAll(lane.fixedCost);
-            target(text, List.of(fixed), "fixed cost per call, (library over an empty client − its client calls)/JNI work at most 1.2",
-                    key -> true, (of, query) -> fixedCostRatios(lane, query), 1.2, true);
+            target(text, List.of(fixed), "fixed cost per call, (library over an empty client − its client calls)/JNI work at most 1.10",
+                    key -> true, (of, query) -> fixedCostRatios(lane, query), 1.10, true);
         }
         for (Lane lane : lanes) {
+            if (lane.throughput.isEmpty()) {
+                continue;
+            }
             int cores = Integer.parseInt(lane.facts.get("processors"));
             StringBuilder values = new StringBuilder();
             int missed = 0;
             int counted = 0;
             for (Map.Entry<String, Map<Integer, double[]>> workload : lane.throughput.entrySet()) {
                 for (int threads : workload.getValue().keySet()) {
-                    if (threads == 1 || threads > Math.min(cores, 16)) {
+                    if (threads == 1 || threads > cores) {
                         continue;
                     }
                     double efficiency = Workload.median(efficiencies(workload.getValue(), threads));
@@ -434,6 +509,24 @@ final class Report {
                     .append(" processors, efficiency at least 0.75: ").append(verdict(missed, counted))
                     .append(counted == 0 ? "" : "; " + values).append('\n');
         }
+    }
+
+    private static List<Lane> lanesWhere(List<Lane> lanes, Predicate<Lane> test) {
+        List<Lane> some = new ArrayList<>();
+        for (Lane lane : lanes) {
+            if (test.test(lane)) {
+                some.add(lane);
+            }
+        }
+        return some;
+    }
+
+    private static List<Lane> withFfm(List<Lane> lanes) {
+        return lanesWhere(lanes, lane -> lane.has(FFM));
+    }
+
+    private static List<Lane> withoutFfm(List<Lane> lanes) {
+        return lanesWhere(lanes, lane -> !lane.has(FFM));
     }
 
     private static String verdict(int missed, int counted) {
@@ -471,7 +564,8 @@ final class Report {
     /**
      * One file per plotted query: a comment naming it, then per list size the
      * medians in microseconds of the library, the floor and JNA in the first
-     * lane, then the library and the floor in the second (NaN where none).
+     * lane, the library and the floor in the second, the library and the FFM
+     * binding in the third (NaN where none).
      */
     static void writePlotData(Path folder, List<Lane> lanes) throws IOException {
         int number = 0;
@@ -484,10 +578,10 @@ final class Report {
                 }
                 any = true;
                 data.append(key.split("\t")[1]);
-                for (int index = 0; index < 2; index++) {
+                for (int index = 0; index < 3; index++) {
                     Lane lane = index < lanes.size() ? lanes.get(index) : null;
                     String[] implementations = index == 0 ? new String[] {LIBRARY, FLOOR, JNA}
-                            : new String[] {LIBRARY, FLOOR};
+                            : index == 1 ? new String[] {LIBRARY, FLOOR} : new String[] {LIBRARY, FFM};
                     for (String implementation : implementations) {
                         double[] series = lane == null ? null : lane.series(key, implementation);
                         data.append('\t').append(series == null ? "NaN"
@@ -559,6 +653,12 @@ final class Report {
         String digits = digitsFor(median);
         return String.format(Locale.ROOT, digits + " (" + digits + "–" + digits + ")", median,
                 Workload.quantile(ratios, 0.1), Workload.quantile(ratios, 0.9));
+    }
+
+    /** A median and its p10–p90, three significant digits each. */
+    private static String spread(double[] values) {
+        return significant(Workload.median(values)) + " (" + significant(Workload.quantile(values, 0.1)) + "–"
+                + significant(Workload.quantile(values, 0.9)) + ")";
     }
 
     private static String significant(double value) {

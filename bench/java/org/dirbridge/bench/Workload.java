@@ -26,8 +26,10 @@ final class Workload {
     static final String FLOOR = "floor";
     static final String PLAIN_JNI = "plain JNI";
     static final String JNA = "JNA";
+    static final String FFM = "FFM";
     static final String CLIENT = "client";
     static final String JNI_WORK = "JNI work";
+    static final String JNI_WORK_COPYING = "JNI work, GetStringUTFChars";
 
     /** Runs {@code calls} calls of one implementation. */
     @FunctionalInterface

@@ -13,8 +13,9 @@
 #include "client_style.h"
 #include "directory_client.h"
 #include "directory_source.h"
+#include "message_line.h"
 #include "record_fields.h"
-#include "standin_client.h"
+#include "list_table.h"
 #include "return_codes.h"
 #include "test_probe.h"
 

@@ -30,6 +30,7 @@
 
 #include "directory_client.h"
 #include "directory_source.h"
+#include "message_line.h"
 #include "served_file.h"
 #include "return_codes.h"
 

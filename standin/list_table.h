@@ -1,8 +1,8 @@
 // The stand-in's open lists: a table of handles, each slot holding the
 // version of the directory its list was opened on, so that lists already
 // open keep what they were opened with when the file changes.
-#ifndef DIRBRIDGE_STANDIN_STANDIN_CLIENT_H
-#define DIRBRIDGE_STANDIN_STANDIN_CLIENT_H
+#ifndef DIRBRIDGE_STANDIN_LIST_TABLE_H
+#define DIRBRIDGE_STANDIN_LIST_TABLE_H
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "directory_file.h"
+#include "directory_json.h"
 
 #include <algorithm>
 #include <cstring>

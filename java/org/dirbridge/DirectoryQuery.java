@@ -65,7 +65,7 @@ public final class DirectoryQuery {
 
     /** The command's name and version. */
     static String versionLine() {
-        return "dirbridge-query (dirbridge) " + Version.NUMBER;
+        return "dirbridge-query (dirbridge) " + Version.NUMBER + ", commit " + Version.COMMIT;
     }
 
     /** The JSON text of the query's answer, or null when the arguments name no query. */

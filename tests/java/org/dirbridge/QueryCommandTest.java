@@ -3,6 +3,7 @@ package org.dirbridge;
 import static org.dirbridge.DirectoryFile.mapping;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import org.junit.jupiter.api.Test;
 
@@ -39,8 +40,9 @@ class QueryCommandTest {
 
     @Test
     void namesTheProjectsVersion() {
-        assertEquals("dirbridge-query (dirbridge) " + System.getProperty("dirbridge.test.version"),
-                DirectoryQuery.versionLine());
+        assertEquals("dirbridge-query (dirbridge) " + System.getProperty("dirbridge.test.version") + ", commit "
+                + Version.COMMIT, DirectoryQuery.versionLine());
+        assertTrue(Version.COMMIT.matches("[0-9a-f]{7,40}(-dirty)?|unknown"), Version.COMMIT);
     }
 
     @Test

@@ -17,6 +17,11 @@ endif()
 # here, before the folders of the targets that carry them.
 enable_language(RC)
 
+# No time of the link in the binaries (the PE header's and the export
+# table's time stamps stay 0): the same sources link to the same bytes, as a
+# reproducible release needs.
+add_link_options(-Wl,--no-insert-timestamp)
+
 # dirbridge.dll, the name System.loadLibrary("dirbridge") looks for, and DirectoryClient.dll.
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
 

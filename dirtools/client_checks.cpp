@@ -8,8 +8,7 @@
 
 #include "client_lists.h"
 #include "directory_text.h"
-#include "mapping_queries.h"
-#include "native_frame.h"
+#include "record_fields.h"
 
 namespace dirtools {
 namespace {

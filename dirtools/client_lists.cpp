@@ -1,6 +1,6 @@
 #include "client_lists.h"
 
-#include "mapping_queries.h"
+#include "record_fields.h"
 
 namespace dirtools {
 namespace {

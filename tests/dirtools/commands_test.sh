@@ -86,11 +86,12 @@ for signal in HUP INT QUIT PIPE USR1 USR2 ALRM TERM XFSZ VTALRM PROF SYS; do
   cmp -s first.json "signal-$signal.json" || fail "SIG$signal: the output changed"
   leftovers=$(find . -name '.tmp-*' -o -name '*.partial-*')
   [[ -z "$leftovers" ]] || fail "SIG$signal: the file written aside was left behind: $leftovers"
-  rm -f $leftovers
+  find . \( -name '.tmp-*' -o -name '*.partial-*' \) -delete
 done
 
 # A signal the dump's parent ignores stays ignored: the dump goes on.
 for signal in HUP INT PIPE TERM; do
+  # shellcheck disable=SC2016 # the inner shell expands "$1" and "$@"
   run "ignored-$signal" "$sample" bash -c 'trap "" "$1"; shift; exec "$@"' - "$signal" \
     "${preloaded[@]}" INTERPOSER_SIGNAL_AT_FSYNC="$(kill -l $signal)" "$bin/dirclient-dump" --output "ignored-$signal.json"
   expect_status "ignored-$signal" 0

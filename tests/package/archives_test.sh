@@ -43,7 +43,7 @@ expect_only_line() {
 
 # unpack ARCHIVE FOLDER: into an empty folder; the archive's one top folder is dirbridge-VERSION.
 unpack() {
-  mkdir "$work/$2" && (cd "$work/$2" && cmake -E tar xf "$dist/$1") || fail "$1 does not unpack"
+  if ! { mkdir "$work/$2" && (cd "$work/$2" && cmake -E tar xf "$dist/$1"); }; then fail "$1 does not unpack"; fi
   local top
   top="$(ls -A "$work/$2")"
   [[ "$top" == "dirbridge-$version" ]] || fail "$1: top folder '$top', expected dirbridge-$version"
@@ -57,8 +57,8 @@ expect_files() {
 linux="dirbridge-$version-linux-x86_64.tar.gz" windows="dirbridge-$version-windows-x86.zip"
 
 # The three files, and their sums.
-[[ "$(cd "$dist" && ls | sort | tr '\n' ' ')" == "SHA256SUMS $linux $windows " ]] ||
-  fail "dist holds $(ls "$dist" | tr '\n' ' '), not SHA256SUMS $linux $windows"
+held="$(cd "$dist" && printf '%s ' *)"  # a glob's names come sorted
+[[ "$held" == "SHA256SUMS $linux $windows " ]] || fail "dist holds $held, not SHA256SUMS $linux $windows"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS fails"
 
 # Entries in name order, folder by folder (each folder's entries right after
@@ -138,8 +138,10 @@ expect_only_line query-version out "dirbridge-query (dirbridge) $version, commit
 # Before the client is in place: one line saying why, exit 1.
 run not-found java -jar lib/dirbridge.jar findFirstCode S1 B7
 expect_status not-found 1
-grep -q "^dirbridge-query: libdirbridge.so is in none of the folders of java.library.path (.*)" "$work/err.not-found" &&
-  [[ $(wc -l <"$work/err.not-found") -eq 1 ]] || fail "not-found: $(cat "$work/err.not-found")"
+if ! grep -q "^dirbridge-query: libdirbridge.so is in none of the folders of java.library.path (.*)" "$work/err.not-found" ||
+  [[ $(wc -l <"$work/err.not-found") -ne 1 ]]; then
+  fail "not-found: $(cat "$work/err.not-found")"
+fi
 run no-client java -Djava.library.path=lib -jar lib/dirbridge.jar findFirstCode S1 B7
 expect_status no-client 1
 expect_only_line no-client err "dirbridge-query: $PWD/lib/libdirbridge.so needs libDirectoryClient.so, which is neither beside it, nor named by -Ddirbridge.client, nor on the system's library search path; put it beside $PWD/lib/libdirbridge.so or name it with -Ddirbridge.client"

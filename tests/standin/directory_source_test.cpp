@@ -400,8 +400,10 @@ TEST(DirectorySource, OpensQueuedBehindAWritersLockWaitItOutTogether) {
     for (std::thread &open : opens) open.join();
     const auto waited = std::chrono::steady_clock::now() - started;
     for (const std::string &answer : answers) EXPECT_EQ(answer, "returnCode 100");
-    // A lock wait is 2 s: one after another, the opens would take 12 s.
-    EXPECT_LT(waited, std::chrono::seconds(6));
+    // A lock wait is 2 s: one after another, the opens would take 12 s;
+    // together they take one wait, or two when threads start late (about 4 s
+    // under wine). The bound leaves a loaded machine 6 s of slack past that.
+    EXPECT_LT(waited, std::chrono::seconds(10));
 }
 
 struct Unreadable {

@@ -8,10 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "native_frame.h"  // the word-at-a-time byte tests
 
 namespace dirbridge {
@@ -27,24 +23,6 @@ bool isPlainAscii(const unsigned char *bytes) {
         any |= (word & kHighByteBits) | ((word - kLowByteBits) & kHighByteBits);
     }
     return any == 0;
-}
-
-// N plain ASCII bytes (isPlainAscii) as their N UTF-16 units: what
-// decodeModifiedUtf8Leniently gives for them, eight at a time where the
-// processor widens eight bytes in one instruction. False, with nothing
-// written, for other bytes.
-template <std::size_t N>
-bool widenPlainAscii(const unsigned char *bytes, std::uint16_t *units) {
-    if (!isPlainAscii<N>(bytes)) return false;
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    for (; N - at >= 8; at += 8) {
-        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bytes + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(units + at), _mm_unpacklo_epi8(eight, _mm_setzero_si128()));
-    }
-#endif
-    for (; at < N; ++at) units[at] = bytes[at];
-    return true;
 }
 
 // True when the bytes are well-formed modified UTF-8 with no zero byte:

@@ -1,5 +1,7 @@
 package org.dirbridge;
 
+import java.nio.charset.StandardCharsets;
+
 /**
  * Queries over the code mapping list and the directory entry list of the
  * directory client library, answered by the native library {@code dirbridge}.
@@ -141,14 +143,23 @@ public final class DirectoryBridge {
     /**
      * The strings of a listing, made for the native listings: in Java they
      * take a fraction of the time that one JNI call per string takes.
-     * {@code table} holds {@code count} slots of {@code CODE_WIDTH + 1} chars,
-     * each the length of a code's text in chars, then its chars.
+     * {@code codes} holds {@code count} slots of {@code CODE_WIDTH + 1} bytes:
+     * a code's length, then its bytes, all ASCII; or a negative tag alone, for
+     * a code whose chars are the next slot of {@code decoded}: its length in
+     * chars, then its chars, {@code CODE_WIDTH + 1} in all. {@code decoded} is
+     * null when no code is tagged.
      */
-    private static String[] codeStrings(char[] table, int count) {
+    private static String[] codeStrings(byte[] codes, char[] decoded, int count) {
         String[] strings = new String[count];
-        int slot = 0;
-        for (int index = 0; index < count; index++, slot += CODE_WIDTH + 1) {
-            strings[index] = new String(table, slot + 1, table[slot]);
+        int decodedSlot = 0;
+        for (int index = 0, slot = 0; index < count; index++, slot += CODE_WIDTH + 1) {
+            int length = codes[slot];
+            if (length >= 0) {
+                strings[index] = new String(codes, slot + 1, length, StandardCharsets.ISO_8859_1);
+            } else {
+                strings[index] = new String(decoded, decodedSlot + 1, decoded[decodedSlot]);
+                decodedSlot += CODE_WIDTH + 1;
+            }
         }
         return strings;
     }

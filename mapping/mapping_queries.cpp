@@ -70,6 +70,7 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
     CodeField *const table = collected->reserve(count);
     if (!table) return false;
     std::size_t kept = 0;
+    std::size_t notPlainAscii = 0;
     bool failed = false;
     for (unsigned index = 0; index < count; ++index) {
         const unsigned char *record = list.next();
@@ -78,11 +79,11 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
             break;
         }
         if (fieldEqualsKey(record, kScopeCodeOffset, scope)) {
-            extractField(record, codeOffset, &table[kept++]);
+            if (!extractCode(record, codeOffset, &table[kept++])) ++notPlainAscii;
         }
     }
     list.close();
-    collected->keep(kept);
+    collected->keep(kept, notPlainAscii);
     return !failed && kept > 0;
 }
 

@@ -19,45 +19,39 @@ static_assert(std::is_same<jchar, std::uint16_t>::value, "jchar is a UTF-16 code
 
 static_assert(kCodeSlotBytes == org_dirbridge_DirectoryBridge_CODE_WIDTH + 1 &&
                   kDecodedSlotUnits == org_dirbridge_DirectoryBridge_CODE_WIDTH + 1,
-              "a slot of codeStrings' tables is a tag or a length, then a code's bytes or chars");
-static_assert(kCodeWidth < kDecodedTag, "a text length is never taken for the tag of a decoded code");
+              "a slot of codeStrings' tables is a code's bytes and a tag, or a length and a code's chars");
+static_assert(kCodeWidth < kDecodedTag, "the tag of an ASCII code is never taken for kDecodedTag");
 
-constexpr std::size_t kNotAscii = ~std::size_t(0);
-
-// The length of a code's text when all of it is ASCII, whose Latin-1 string
-// is then the one the lenient decoding gives; else kNotAscii.
-std::size_t asciiTextLength(const CodeField &code) {
-    if (isPlainAscii<kCodeWidth>(code.bytes)) return kCodeWidth;  // the usual code
-    // The bytes after a field's text are zero: a high bit lies in the text.
-    FieldWord high = 0;
-    for (std::size_t at = 0; at < kCodeWidth; at += sizeof(FieldWord)) high |= loadWord(code.bytes + at);
-    return isAsciiWord(high) ? fieldTextLength(code) : kNotAscii;
+// The tag of a code that is not plain ASCII in codeStrings' byte table.
+unsigned char tagOf(const CodeField &code) {
+    const std::size_t length = fieldTextLength(code);
+    for (std::size_t at = 0; at < length; ++at) {
+        if (code.bytes[at] >= 0x80) return kDecodedTag;
+    }
+    return static_cast<unsigned char>(kCodeWidth - length);
 }
 
-// codeStrings' byte table: each ASCII code's length and bytes, the tag of the
-// others. Answers how many codes it tagged.
-std::size_t fillCodeSlots(const CodeField *codes, std::size_t count, unsigned char *slots) {
+// Tags the codes that are not plain ASCII in codeStrings' byte table, which
+// holds the codes as collected. Answers how many it tagged kDecodedTag.
+std::size_t tagCodes(const CodeField *codes, std::size_t count, unsigned char *slots) {
     std::size_t decoded = 0;
-    for (std::size_t index = 0; index < count; ++index, slots += kCodeSlotBytes) {
-        const std::size_t length = asciiTextLength(codes[index]);
-        if (length == kNotAscii) {
-            slots[0] = kDecodedTag;
-            ++decoded;
-        } else {
-            slots[0] = static_cast<unsigned char>(length);
-            std::memcpy(slots + 1, codes[index].bytes, kCodeWidth);
-        }
+    for (std::size_t index = 0; index < count; ++index) {
+        if (isPlainAscii<kCodeWidth>(codes[index].bytes)) continue;  // tagged by its zero
+        const unsigned char tag = tagOf(codes[index]);
+        slots[index * kCodeSlotBytes + kCodeWidth] = tag;
+        if (tag == kDecodedTag) ++decoded;
     }
     return decoded;
 }
 
-// codeStrings' char table: the tagged codes decoded, in order, `decoded` of
-// them. The lenient decoding gives what NewStringUTF gives for valid bytes,
-// and newResultString's characters for the others: the same string either way.
-void fillDecodedSlots(const CodeField *codes, std::size_t count, std::size_t decoded, jchar *slots) {
+// codeStrings' char table: the codes tagged kDecodedTag decoded, in order,
+// `decoded` of them. The lenient decoding gives what NewStringUTF gives for
+// valid bytes, and newResultString's characters for the others: the same
+// string either way.
+void decodeTaggedCodes(const CodeField *codes, std::size_t count, std::size_t decoded, jchar *slots) {
     for (std::size_t index = 0; index < count && decoded > 0; ++index) {
         const CodeField &code = codes[index];
-        if (asciiTextLength(code) != kNotAscii) continue;
+        if (isPlainAscii<kCodeWidth>(code.bytes) || tagOf(code) != kDecodedTag) continue;
         slots[0] = static_cast<jchar>(decodeModifiedUtf8Leniently(code.bytes, fieldTextLength(code), slots + 1));
         slots += kDecodedSlotUnits;
         --decoded;
@@ -93,24 +87,32 @@ bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsign
     return true;
 }
 
-jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count) {
+jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count,
+                                std::size_t notPlainAscii) {
     const jmethodID codeStrings = env->GetStaticMethodID(bridgeClass, kCodeStringsMethod, kCodeStringsSignature);
     if (!codeStrings) return nullptr;
-    ScopedLocalRef<jbyteArray> codeSlots(env, env->NewByteArray(static_cast<jsize>(count * kCodeSlotBytes)));
+    const jsize tableBytes = static_cast<jsize>(count * kCodeSlotBytes);
+    ScopedLocalRef<jbyteArray> codeSlots(env, env->NewByteArray(tableBytes));
     if (!codeSlots.get()) return nullptr;
-    // No JNI call until each release: the VM may hold its collector meanwhile.
-    void *slotBytes = env->GetPrimitiveArrayCritical(codeSlots.get(), nullptr);
-    if (!slotBytes) return nullptr;
-    const std::size_t decoded = fillCodeSlots(codes, count, static_cast<unsigned char *>(slotBytes));
-    env->ReleasePrimitiveArrayCritical(codeSlots.get(), slotBytes, 0);
-    // Only codes that are not all ASCII are decoded, in a second table.
+    std::size_t decoded = 0;
+    if (notPlainAscii == 0) {
+        // Every code is tagged by the zero that ends it: the table as it stands.
+        env->SetByteArrayRegion(codeSlots.get(), 0, tableBytes, reinterpret_cast<const jbyte *>(codes));
+    } else {
+        // No JNI call until the release: the VM may hold its collector meanwhile.
+        void *slots = env->GetPrimitiveArrayCritical(codeSlots.get(), nullptr);
+        if (!slots) return nullptr;
+        std::memcpy(slots, codes, static_cast<std::size_t>(tableBytes));
+        decoded = tagCodes(codes, count, static_cast<unsigned char *>(slots));
+        env->ReleasePrimitiveArrayCritical(codeSlots.get(), slots, 0);
+    }
     ScopedLocalRef<jcharArray> decodedSlots(
         env, decoded > 0 ? env->NewCharArray(static_cast<jsize>(decoded * kDecodedSlotUnits)) : nullptr);
     if (decoded > 0) {
         if (!decodedSlots.get()) return nullptr;
         void *units = env->GetPrimitiveArrayCritical(decodedSlots.get(), nullptr);
         if (!units) return nullptr;
-        fillDecodedSlots(codes, count, decoded, static_cast<jchar *>(units));
+        decodeTaggedCodes(codes, count, decoded, static_cast<jchar *>(units));
         env->ReleasePrimitiveArrayCritical(decodedSlots.get(), units, 0);
     }
     jvalue arguments[3];

@@ -8,22 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "native_frame.h"  // the word-at-a-time byte tests
+#include "native_frame.h"  // isPlainAscii, the word-at-a-time byte test
 
 namespace dirbridge {
-
-// True when N bytes are all ASCII and none of them zero, tested a word at a
-// time: the usual content of a field.
-template <std::size_t N>
-bool isPlainAscii(const unsigned char *bytes) {
-    static_assert(N % sizeof(FieldWord) == 0, "whole words");
-    FieldWord any = 0;  // a high bit of any word, or the mark of a zero byte in any
-    for (std::size_t at = 0; at < N; at += sizeof(FieldWord)) {
-        const FieldWord word = loadWord(bytes + at);
-        any |= (word & kHighByteBits) | ((word - kLowByteBits) & kHighByteBits);
-    }
-    return any == 0;
-}
 
 // True when the bytes are well-formed modified UTF-8 with no zero byte:
 // one-byte forms 01..7F, the two-byte forms of U+0000 (C0 80) and of U+0080 to

@@ -352,10 +352,24 @@ void JNICALL releasePrimitiveArrayCritical(JNIEnv *env, jarray arrayRef, void *e
     state.heldCritical = nullptr;
 }
 
+void JNICALL setByteArrayRegion(JNIEnv *env, jbyteArray arrayRef, jsize start, jsize length, const jbyte *bytes) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("SetByteArrayRegion", CallKind::Other);
+    const Object *array = state.objectOf(arrayRef, Object::ByteArray, "SetByteArrayRegion");
+    if (!array) return;
+    if (start < 0 || length < 0 || static_cast<std::size_t>(start) + length > array->text.size()) {
+        state.violate("SetByteArrayRegion: a region outside the array (the VM throws)");
+        return;
+    }
+    std::u16string &elements = const_cast<Object *>(array)->text;
+    for (jsize index = 0; index < length; ++index) elements[start + index] = static_cast<unsigned char>(bytes[index]);
+}
+
 // DirectoryBridge.codeStrings: a String[] of `count` strings, each from one
-// slot of the byte table: the Latin-1 string of the bytes after its length,
-// or, for a negative tag, the next slot of the char table: its length, then
-// its chars. Java would throw where this reports a violation.
+// slot of the byte table: for a tag that Java reads as zero or more, the
+// Latin-1 string of the bytes before it, as many as the width less the tag;
+// for a negative one, the next slot of the char table: its length, then its
+// chars. Java would throw where this reports a violation.
 jobject JNICALL callStaticObjectMethodA(JNIEnv *env, jclass type, jmethodID method, const jvalue *arguments) {
     TestEnv::State &state = stateOf(env);
     state.enter("CallStaticObjectMethodA", CallKind::Other);
@@ -380,12 +394,13 @@ jobject JNICALL callStaticObjectMethodA(JNIEnv *env, jclass type, jmethodID meth
     for (jint index = 0; index < count; ++index) {
         const std::u16string slot = codes->text.substr(index * dirbridge::kCodeSlotBytes, dirbridge::kCodeSlotBytes);
         std::u16string text;
-        if (slot[0] < 0x80) {  // a length: Java's byte is not negative
-            if (slot[0] >= dirbridge::kCodeSlotBytes) {
-                state.violate("codeStrings: a length beyond its slot");
+        const char16_t tag = slot[dirbridge::kCodeWidth];
+        if (tag < 0x80) {  // Java's byte is not negative
+            if (tag > dirbridge::kCodeWidth) {
+                state.violate("codeStrings: a text shorter than nothing");
                 return nullptr;
             }
-            text = slot.substr(1, slot[0]);
+            text = slot.substr(0, dirbridge::kCodeWidth - tag);
         } else {
             if (decodedAt + dirbridge::kDecodedSlotUnits > chars.size() ||
                 chars[decodedAt] >= dirbridge::kDecodedSlotUnits) {
@@ -470,6 +485,7 @@ JNINativeInterface_ makeTable() {
     table.GetStaticMethodID = getStaticMethodID;
     table.NewCharArray = newCharArray;
     table.NewByteArray = newByteArray;
+    table.SetByteArrayRegion = setByteArrayRegion;
     table.GetPrimitiveArrayCritical = getPrimitiveArrayCritical;
     table.ReleasePrimitiveArrayCritical = releasePrimitiveArrayCritical;
     table.CallStaticObjectMethodA = callStaticObjectMethodA;

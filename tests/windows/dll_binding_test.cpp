@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -118,8 +119,13 @@ void *JNICALL getPrimitiveArrayCritical(JNIEnv *, jarray array, jboolean *) {
 
 void JNICALL releasePrimitiveArrayCritical(JNIEnv *, jarray, void *, jint) {}
 
-// DirectoryBridge.codeStrings: a Latin-1 string from each slot of the byte
-// table, or for a negative tag one from the next slot of the char table.
+void JNICALL setByteArrayRegion(JNIEnv *, jbyteArray array, jsize start, jsize length, const jbyte *bytes) {
+    std::copy(bytes, bytes + length, objectOf(array).bytes.begin() + start);
+}
+
+// DirectoryBridge.codeStrings: from each slot of the byte table a Latin-1
+// string of the width less the tag, or for a negative tag a string from the
+// next slot of the char table.
 jobject JNICALL callStaticObjectMethodA(JNIEnv *, jclass, jmethodID, const jvalue *arguments) {
     const std::vector<jbyte> &codes = objectOf(arguments[0].l).bytes;
     const jchar *decoded = arguments[1].l ? objectOf(arguments[1].l).chars.data() : nullptr;
@@ -127,8 +133,11 @@ jobject JNICALL callStaticObjectMethodA(JNIEnv *, jclass, jmethodID, const jvalu
     for (jint index = 0; index < arguments[2].i; ++index) {
         const jbyte *slot = codes.data() + index * dirbridge::kCodeSlotBytes;
         std::vector<jchar> units;
-        if (slot[0] >= 0) {
-            for (jbyte at = 1; at <= slot[0]; ++at) units.push_back(static_cast<unsigned char>(slot[at]));
+        const jbyte tag = slot[dirbridge::kCodeWidth];
+        if (tag >= 0) {
+            for (jbyte at = 0; at < static_cast<jbyte>(dirbridge::kCodeWidth) - tag; ++at) {
+                units.push_back(static_cast<unsigned char>(slot[at]));
+            }
         } else {
             units.assign(decoded + 1, decoded + 1 + decoded[0]);
             decoded += dirbridge::kDecodedSlotUnits;
@@ -166,6 +175,7 @@ JNINativeInterface_ vmFunctions() {
     functions.GetStaticMethodID = getStaticMethodId;
     functions.NewCharArray = newCharArray;
     functions.NewByteArray = newByteArray;
+    functions.SetByteArrayRegion = setByteArrayRegion;
     functions.GetPrimitiveArrayCritical = getPrimitiveArrayCritical;
     functions.ReleasePrimitiveArrayCritical = releasePrimitiveArrayCritical;
     functions.CallStaticObjectMethodA = callStaticObjectMethodA;

@@ -1,7 +1,5 @@
 package org.dirbridge;
 
-import java.nio.charset.StandardCharsets;
-
 /**
  * Queries over the code mapping list and the directory entry list of the
  * directory client library, answered by the native library {@code dirbridge}.
@@ -144,18 +142,21 @@ public final class DirectoryBridge {
      * The strings of a listing, made for the native listings: in Java they
      * take a fraction of the time that one JNI call per string takes.
      * {@code codes} holds {@code count} slots of {@code CODE_WIDTH + 1} bytes:
-     * a code's length, then its bytes, all ASCII; or a negative tag alone, for
-     * a code whose chars are the next slot of {@code decoded}: its length in
-     * chars, then its chars, {@code CODE_WIDTH + 1} in all. {@code decoded} is
-     * null when no code is tagged.
+     * a code's bytes, then a tag. A tag of zero or more says the code's text
+     * is ASCII and that many bytes short of the width (zero for the usual
+     * code), its bytes the text; a negative tag says the code's chars are the
+     * next slot of {@code decoded}: its length in chars, then its chars,
+     * {@code CODE_WIDTH + 1} in all. {@code decoded} is null when no tag is
+     * negative.
      */
+    @SuppressWarnings("deprecation") // the constructor that copies Latin-1 bytes as they stand, no charset looked up
     private static String[] codeStrings(byte[] codes, char[] decoded, int count) {
         String[] strings = new String[count];
         int decodedSlot = 0;
         for (int index = 0, slot = 0; index < count; index++, slot += CODE_WIDTH + 1) {
-            int length = codes[slot];
-            if (length >= 0) {
-                strings[index] = new String(codes, slot + 1, length, StandardCharsets.ISO_8859_1);
+            int shortOfWidth = codes[slot + CODE_WIDTH];
+            if (shortOfWidth >= 0) {
+                strings[index] = new String(codes, 0, slot, CODE_WIDTH - shortOfWidth);
             } else {
                 strings[index] = new String(decoded, decodedSlot + 1, decoded[decodedSlot]);
                 decodedSlot += CODE_WIDTH + 1;

@@ -155,7 +155,9 @@ public final class DirectoryBridge {
         int decodedSlot = 0;
         for (int index = 0, slot = 0; index < count; index++, slot += CODE_WIDTH + 1) {
             int shortOfWidth = codes[slot + CODE_WIDTH];
-            if (shortOfWidth >= 0) {
+            if (shortOfWidth == 0) { // the usual code: a length the compiler knows, copied without a loop
+                strings[index] = new String(codes, 0, slot, CODE_WIDTH);
+            } else if (shortOfWidth > 0) {
                 strings[index] = new String(codes, 0, slot, CODE_WIDTH - shortOfWidth);
             } else {
                 strings[index] = new String(decoded, decodedSlot + 1, decoded[decodedSlot]);

@@ -22,39 +22,26 @@ static_assert(kCodeSlotBytes == org_dirbridge_DirectoryBridge_CODE_WIDTH + 1 &&
               "a slot of codeStrings' tables is a code's bytes and a tag, or a length and a code's chars");
 static_assert(kCodeWidth < kDecodedTag, "the tag of an ASCII code is never taken for kDecodedTag");
 
-// The tag of a code that is not plain ASCII in codeStrings' byte table.
-unsigned char tagOf(const CodeField &code) {
-    const std::size_t length = fieldTextLength(code);
-    for (std::size_t at = 0; at < length; ++at) {
-        if (code.bytes[at] >= 0x80) return kDecodedTag;
-    }
-    return static_cast<unsigned char>(kCodeWidth - length);
-}
-
 // Tags the codes that are not plain ASCII in codeStrings' byte table, which
-// holds the codes as collected. Answers how many it tagged kDecodedTag.
-std::size_t tagCodes(const CodeField *codes, std::size_t count, unsigned char *slots) {
-    std::size_t decoded = 0;
+// holds the codes as collected, and decodes those tagged kDecodedTag into
+// its char table, in order, one pass. The lenient decoding gives what
+// NewStringUTF gives for valid bytes, and newResultString's characters for
+// the others: the same string either way.
+void tagAndDecode(const CodeField *codes, std::size_t count, unsigned char *slots, jchar *decodedSlots) {
     for (std::size_t index = 0; index < count; ++index) {
-        if (isPlainAscii<kCodeWidth>(codes[index].bytes)) continue;  // tagged by its zero
-        const unsigned char tag = tagOf(codes[index]);
-        slots[index * kCodeSlotBytes + kCodeWidth] = tag;
-        if (tag == kDecodedTag) ++decoded;
-    }
-    return decoded;
-}
-
-// codeStrings' char table: the codes tagged kDecodedTag decoded, in order,
-// `decoded` of them. The lenient decoding gives what NewStringUTF gives for
-// valid bytes, and newResultString's characters for the others: the same
-// string either way.
-void decodeTaggedCodes(const CodeField *codes, std::size_t count, std::size_t decoded, jchar *slots) {
-    for (std::size_t index = 0; index < count && decoded > 0; ++index) {
         const CodeField &code = codes[index];
-        if (isPlainAscii<kCodeWidth>(code.bytes) || tagOf(code) != kDecodedTag) continue;
-        slots[0] = static_cast<jchar>(decodeModifiedUtf8Leniently(code.bytes, fieldTextLength(code), slots + 1));
-        slots += kDecodedSlotUnits;
-        --decoded;
+        if (isPlainAscii<kCodeWidth>(code.bytes)) continue;  // tagged by its zero
+        std::size_t length = 0;
+        unsigned char high = 0;  // the high bits of the text's bytes
+        while (length < kCodeWidth && code.bytes[length] != '\0') high |= code.bytes[length++];
+        unsigned char &tag = slots[index * kCodeSlotBytes + kCodeWidth];
+        if (high < 0x80) {
+            tag = static_cast<unsigned char>(kCodeWidth - length);
+            continue;
+        }
+        tag = kDecodedTag;
+        decodedSlots[0] = static_cast<jchar>(decodeModifiedUtf8Leniently(code.bytes, length, decodedSlots + 1));
+        decodedSlots += kDecodedSlotUnits;
     }
 }
 
@@ -94,26 +81,29 @@ jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField
     const jsize tableBytes = static_cast<jsize>(count * kCodeSlotBytes);
     ScopedLocalRef<jbyteArray> codeSlots(env, env->NewByteArray(tableBytes));
     if (!codeSlots.get()) return nullptr;
-    std::size_t decoded = 0;
     if (notPlainAscii == 0) {
         // Every code is tagged by the zero that ends it: the table as it stands.
         env->SetByteArrayRegion(codeSlots.get(), 0, tableBytes, reinterpret_cast<const jbyte *>(codes));
-    } else {
-        // No JNI call until the release: the VM may hold its collector meanwhile.
+    }
+    // Room for every code that is not plain ASCII to be decoded; those that
+    // are ASCII after all leave their slots at the end unused.
+    ScopedLocalRef<jcharArray> decodedSlots(
+        env, notPlainAscii > 0 ? env->NewCharArray(static_cast<jsize>(notPlainAscii * kDecodedSlotUnits)) : nullptr);
+    if (notPlainAscii > 0) {
+        if (!decodedSlots.get()) return nullptr;
+        // No JNI call but these until the releases: the VM may hold its
+        // collector meanwhile.
         void *slots = env->GetPrimitiveArrayCritical(codeSlots.get(), nullptr);
         if (!slots) return nullptr;
-        std::memcpy(slots, codes, static_cast<std::size_t>(tableBytes));
-        decoded = tagCodes(codes, count, static_cast<unsigned char *>(slots));
-        env->ReleasePrimitiveArrayCritical(codeSlots.get(), slots, 0);
-    }
-    ScopedLocalRef<jcharArray> decodedSlots(
-        env, decoded > 0 ? env->NewCharArray(static_cast<jsize>(decoded * kDecodedSlotUnits)) : nullptr);
-    if (decoded > 0) {
-        if (!decodedSlots.get()) return nullptr;
         void *units = env->GetPrimitiveArrayCritical(decodedSlots.get(), nullptr);
-        if (!units) return nullptr;
-        decodeTaggedCodes(codes, count, decoded, static_cast<jchar *>(units));
+        if (!units) {
+            env->ReleasePrimitiveArrayCritical(codeSlots.get(), slots, JNI_ABORT);
+            return nullptr;
+        }
+        std::memcpy(slots, codes, static_cast<std::size_t>(tableBytes));
+        tagAndDecode(codes, count, static_cast<unsigned char *>(slots), static_cast<jchar *>(units));
         env->ReleasePrimitiveArrayCritical(decodedSlots.get(), units, 0);
+        env->ReleasePrimitiveArrayCritical(codeSlots.get(), slots, 0);
     }
     jvalue arguments[3];
     arguments[0].l = codeSlots.get();

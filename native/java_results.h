@@ -89,8 +89,9 @@ bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsign
 //   over as collected, 9 bytes a code, none widened. For any other code the
 //   tag is kDecodedTag;
 // - a char[] of kDecodedSlotUnits for each code tagged kDecodedTag, in order:
-//   the length of its decoded text in UTF-16 units, then those units; null
-//   when no code is tagged so;
+//   the length of its decoded text in UTF-16 units, then those units, and
+//   room for the others that are not plain ASCII, unused; null when every
+//   code is plain ASCII;
 // - `count`.
 // Null when the VM fails; an exception is then pending.
 constexpr char kCodeStringsMethod[] = "codeStrings";

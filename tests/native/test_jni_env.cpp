@@ -116,8 +116,9 @@ struct TestEnv::State {
     bool failureLeavesException = false;
     int callCount[kServiceCount] = {};
     jobject bridgeClass = nullptr;
-    const Object *heldCritical = nullptr;  // the array GetPrimitiveArrayCritical holds
-    std::string heldBytes;                 // a held byte array's elements
+    // The arrays GetPrimitiveArrayCritical holds (the VM allows nesting), each
+    // with, for a byte array, the copy of its elements it handed out.
+    std::map<const Object *, std::string> heldCritical;
     int codeStringsMethod = 0;             // the address is the method's ID
     bool injected = false;
     std::string pending;
@@ -131,7 +132,8 @@ struct TestEnv::State {
     void enter(const char *name, CallKind kind) {
         log += log.empty() ? name : std::string(" ") + name;
         const bool exceptionSafe = kind == CallKind::Release || kind == CallKind::ExceptionQuery;
-        if (heldCritical && std::strcmp(name, "ReleasePrimitiveArrayCritical") != 0) {
+        if (!heldCritical.empty() && std::strcmp(name, "ReleasePrimitiveArrayCritical") != 0 &&
+            std::strcmp(name, "GetPrimitiveArrayCritical") != 0) {
             violate(std::string(name) + " called while an array is held critical");
         }
         if (!pending.empty() && !exceptionSafe) violate(std::string(name) + " called with an exception pending");
@@ -321,35 +323,41 @@ void *JNICALL getPrimitiveArrayCritical(JNIEnv *env, jarray arrayRef, jboolean *
     state.enter("GetPrimitiveArrayCritical", CallKind::Other);
     const Object *array = primitiveArrayOf(state, arrayRef, "GetPrimitiveArrayCritical");
     if (state.fails(Service::ArrayAccess) || !array) return nullptr;
-    state.heldCritical = array;
+    if (state.heldCritical.count(array)) state.violate("GetPrimitiveArrayCritical: an array already held");
+    std::string &copy = state.heldCritical[array];
     if (array->kind == Object::CharArray) {
         if (isCopy) *isCopy = JNI_FALSE;
         return const_cast<char16_t *>(array->text.data());
     }
     if (isCopy) *isCopy = JNI_TRUE;
-    state.heldBytes.assign(array->text.size(), '\0');
+    copy.assign(array->text.size(), '\0');
     for (std::size_t index = 0; index < array->text.size(); ++index) {
-        state.heldBytes[index] = static_cast<char>(array->text[index]);
+        copy[index] = static_cast<char>(array->text[index]);
     }
-    return &state.heldBytes[0];
+    return &copy[0];
 }
 
+// Mode 0 writes a byte array's copy back; JNI_ABORT drops it.
 void JNICALL releasePrimitiveArrayCritical(JNIEnv *env, jarray arrayRef, void *elements, jint mode) {
     TestEnv::State &state = stateOf(env);
     state.enter("ReleasePrimitiveArrayCritical", CallKind::Release);
     const Object *array = primitiveArrayOf(state, arrayRef, "ReleasePrimitiveArrayCritical");
-    const void *held = !array ? nullptr
-                       : array->kind == Object::CharArray ? static_cast<const void *>(array->text.data())
-                                                          : static_cast<const void *>(state.heldBytes.data());
-    if (!array || array != state.heldCritical || elements != held || mode != 0) {
-        state.violate("ReleasePrimitiveArrayCritical: not the array held, or not written back");
-    } else if (array->kind == Object::ByteArray) {
+    const auto held = array ? state.heldCritical.find(array) : state.heldCritical.end();
+    if (held == state.heldCritical.end()) {
+        state.violate("ReleasePrimitiveArrayCritical: an array not held");
+        return;
+    }
+    const void *handedOut = array->kind == Object::CharArray ? static_cast<const void *>(array->text.data())
+                                                             : static_cast<const void *>(held->second.data());
+    if (elements != handedOut || (mode != 0 && mode != JNI_ABORT)) {
+        state.violate("ReleasePrimitiveArrayCritical: not the elements handed out, or not released");
+    } else if (array->kind == Object::ByteArray && mode == 0) {
         std::u16string &bytes = const_cast<Object *>(array)->text;
         for (std::size_t index = 0; index < bytes.size(); ++index) {
-            bytes[index] = static_cast<unsigned char>(state.heldBytes[index]);
+            bytes[index] = static_cast<unsigned char>(held->second[index]);
         }
     }
-    state.heldCritical = nullptr;
+    state.heldCritical.erase(held);
 }
 
 void JNICALL setByteArrayRegion(JNIEnv *env, jbyteArray arrayRef, jsize start, jsize length, const jbyte *bytes) {
@@ -413,7 +421,6 @@ jobject JNICALL callStaticObjectMethodA(JNIEnv *env, jclass type, jmethodID meth
         state.objects.push_back(Object{Object::String, text, {}, {}});
         array.elements.push_back(&state.objects.back());
     }
-    if (decodedAt != chars.size()) state.violate("codeStrings: decoded codes that no tag takes");
     return state.newObject(std::move(array));
 }
 

@@ -42,12 +42,15 @@ public:
     ListCount count() const { return count_; }
 
     // The next record, or null when the client reports a failure: a pointer
-    // that a failed call did not set is never read, and a success that hands
-    // out none (the pointer left null) reads as a failure.
+    // that a failed call did not set is never read. The pointer is the
+    // list's, null from the open on and never cleared before a call, since a
+    // client may set it at the first next only and fill that record in place
+    // afterwards; a success that has never set it reads as a failure.
     const unsigned char *next() {
-        const unsigned char *record = nullptr;
+        const unsigned char *record = record_;  // a local, for the reason openOnce gives
         const std::int32_t code =
             returnCodeOfCall(status_, [this, &record] { Operations::next(handle_, &record, status_); });
+        record_ = record;
         return code == 0 ? record : nullptr;
     }
 
@@ -66,11 +69,13 @@ private:
         Operations::open(&handle, &count, status_);
         handle_ = handle;
         count_ = count;
+        record_ = nullptr;
     }
 
     StatusBlock *status_;
     ListHandle handle_ = 0;
     ListCount count_ = 0;
+    const unsigned char *record_ = nullptr;  // the record pointer of the open list
     bool open_ = false;
 };
 

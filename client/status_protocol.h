@@ -12,6 +12,13 @@
 
 namespace dirbridge {
 
+// The one status block that serves all the calls of a method. Not cleared:
+// only returnCode is read, and returnCodeOfCall clears it before each call
+// whose code is read.
+struct MethodStatus {
+    StatusBlock block;
+};
+
 // Runs `call` (an operation given `status`) and answers the returnCode that
 // this call reported, not an earlier one.
 template <typename Call>

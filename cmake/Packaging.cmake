@@ -1,7 +1,9 @@
-# Install rules (cmake --install) and the release archive (cpack), the same
-# folder for both: the library, the tools, the jar, the stand-in with a sample
-# directory file, the deployment README, the Javadoc and the Maven files.
-# Included by the top-level CMakeLists.txt after the targets exist.
+# Install rules (cmake --install): the folder that tools/package turns into a
+# release archive, the same on every machine for one commit (the archive's
+# times, order, modes and owners are tools/package's). The library, the
+# tools, the jar, the stand-in with a sample directory file, the deployment
+# README, the licence, the Javadoc and the Maven files. Included by the
+# top-level CMakeLists.txt after the targets exist.
 #
 #   dirbridge-VERSION/
 #     bin/        dirclient-check, dirclient-dump; on Windows also dirbridge.dll
@@ -10,6 +12,7 @@
 #     javadoc/    the Java API as HTML
 #     maven/      dirbridge-VERSION.jar, -sources.jar, -javadoc.jar, pom.xml
 #     README.txt  what goes where, and how to check a deployment
+#     LICENSE, NOTICE (Windows: LICENSE.txt, NOTICE.txt)
 #     check-deployment.cmd (Windows)
 #
 # The installed run paths are relative to $ORIGIN and never name standin/: a
@@ -19,15 +22,10 @@
 
 if(WIN32)
   set(platform windows)
-  set(library_destination bin)  # beside the tools; Windows finds a DLL's DLLs on the search path only
+  set(library_destination bin)  # beside the tools and the client they load
 else()
   set(platform linux)
   set(library_destination lib)
-endif()
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(architecture x86_64)
-else()
-  set(architecture x86)
 endif()
 
 # A DLL's import library is of no use to a Java VM: left out.
@@ -46,30 +44,20 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/sample-directory.json DESTINATION stand
 install(DIRECTORY ${DIRBRIDGE_JAVADOC_DIR}/ DESTINATION javadoc)
 install(DIRECTORY ${DIRBRIDGE_MAVEN_DIR}/ DESTINATION maven)
 
-# The deployment README of the platform, and on Windows the check script,
-# with Windows line ends for cmd.
+# The deployment README of the platform, the licence and the notices; on
+# Windows as .txt files with Windows line ends, as Notepad shows them, and the
+# check script, with Windows line ends for cmd.
 set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
-configure_file(${_packaging}/${platform}/README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
+set(_out ${CMAKE_BINARY_DIR}/packaging)
 if(WIN32)
-  configure_file(${_packaging}/windows/check-deployment.cmd.in ${CMAKE_BINARY_DIR}/packaging/check-deployment.cmd
-    @ONLY NEWLINE_STYLE CRLF)
-  install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/check-deployment.cmd DESTINATION .)
-endif()
-
-# One archive with one top folder, dirbridge-VERSION/, named for its platform:
-# dirbridge-VERSION-linux-x86_64.tar.gz, dirbridge-VERSION-windows-x86.zip.
-if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  configure_file(${_packaging}/windows/README.txt.in ${_out}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  # The texts hold no @VARIABLE@: configured only for their line ends.
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${_out}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/NOTICE ${_out}/NOTICE.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${_packaging}/windows/check-deployment.cmd.in ${_out}/check-deployment.cmd @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${_out}/README.txt ${_out}/LICENSE.txt ${_out}/NOTICE.txt DESTINATION .)
+  install(PROGRAMS ${_out}/check-deployment.cmd DESTINATION .)
 else()
-  set(CPACK_GENERATOR TGZ)
+  configure_file(${_packaging}/linux/README.txt.in ${_out}/README.txt @ONLY)
+  install(FILES ${_out}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICE DESTINATION .)
 endif()
-set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${platform}-${architecture})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_PACKAGING_INSTALL_PREFIX /${PROJECT_NAME}-${PROJECT_VERSION})
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_GENERATOR "")
-include(CPack)

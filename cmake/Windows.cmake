@@ -10,17 +10,17 @@ if(NOT DIRBRIDGE_CLIENT_CALLING_CONVENTION MATCHES "^(__stdcall|__cdecl)$")
   message(FATAL_ERROR "DIRBRIDGE_CLIENT_CALLING_CONVENTION is __stdcall or __cdecl, not "
                       "'${DIRBRIDGE_CLIENT_CALLING_CONVENTION}'")
 endif()
-# Everything that includes directory_client.h, the library, the stand-in and
-# the tests alike, declares the operations with it; a target whose property
-# DIRBRIDGE_CLIENT_CALLING_CONVENTION is set (a test's copy built the other
-# way) with that instead.
-set(_convention_of_target "$<TARGET_PROPERTY:DIRBRIDGE_CLIENT_CALLING_CONVENTION>")
-add_compile_definitions(
-  "DIRECTORY_CLIENT_CALL=$<IF:$<BOOL:${_convention_of_target}>,${_convention_of_target},${DIRBRIDGE_CLIENT_CALLING_CONVENTION}>")
+# Everything that links dirbridge_client_api (client/CMakeLists.txt) declares
+# the operations with it.
 
 # Version resources (cmake/VersionResources.cmake), compiled with windres; enabled
 # here, before the folders of the targets that carry them.
 enable_language(RC)
+
+# No time of the link in the binaries (the PE header's and the export
+# table's time stamps stay 0): the same sources link to the same bytes, as a
+# reproducible release needs.
+add_link_options(-Wl,--no-insert-timestamp)
 
 # dirbridge.dll, the name System.loadLibrary("dirbridge") looks for, and DirectoryClient.dll.
 set(CMAKE_SHARED_LIBRARY_PREFIX "")

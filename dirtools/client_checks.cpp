@@ -1,5 +1,6 @@
 #include "client_checks.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -7,13 +8,12 @@
 
 #include "client_lists.h"
 #include "directory_text.h"
-#include "mapping_queries.h"
-#include "native_frame.h"
+#include "record_fields.h"
 
 namespace dirtools {
 namespace {
 
-const char kNotOpened[] = "not tried: the list did not open";
+const char kNotOpened[] = "the list did not open";
 
 // In the order of Assumption.
 const char *const kAssumptionTexts[] = {
@@ -57,36 +57,44 @@ const ListAssumptions kEntryAssumptions = {
     Assumption::EntryListsStayIndependent,
 };
 
+CheckLine answered(Assumption assumption, std::int32_t returnCode, std::string figures) {
+    return {assumption, returnCode == 0 ? Outcome::Misbehaves : Outcome::AnswersError, std::move(figures),
+            returnCode};
+}
+
 // Open, nexts, count and close of one list, from one read that fetches one
 // record past the count.
 void checkListRead(const ListAssumptions &list, const ListRead &read, std::vector<CheckLine> *lines) {
     const OpenOutcome &open = read.open;
     const std::string selector =
         list.kind == ListKind::Mapping ? std::string("selector \"") + dirbridge::kMappingSelector + "\", " : "";
-    lines->push_back({list.opens, read.opened(),
-                      selector + describeOpen(open) + (read.opened() ? ", count " + std::to_string(open.count) : "")});
     if (!read.opened()) {
-        lines->push_back({list.nextsHandOutRecords, false, kNotOpened});
-        lines->push_back({list.countCoversRecords, false, kNotOpened});
-        lines->push_back({list.closes, false, kNotOpened});
+        lines->push_back({list.opens, Outcome::AnswersError, selector + describeOpen(open), open.returnCode});
+        lines->push_back({list.nextsHandOutRecords, Outcome::Untried, kNotOpened});
+        lines->push_back({list.countCoversRecords, Outcome::Untried, kNotOpened});
+        lines->push_back({list.closes, Outcome::Untried, kNotOpened});
         return;
     }
-    lines->push_back({list.nextsHandOutRecords, read.complete,
-                      read.complete ? std::to_string(read.records.size()) + " of " + std::to_string(open.count) +
-                                          " records"
-                                    : describeReadFailure(read)});
-    if (!read.complete) {
-        lines->push_back({list.countCoversRecords, false, "not tried: the count's records did not all read"});
-    } else {
+    lines->push_back(
+        {list.opens, Outcome::Holds, selector + describeOpen(open) + ", count " + std::to_string(open.count)});
+    if (read.complete) {
+        lines->push_back({list.nextsHandOutRecords, Outcome::Holds,
+                          std::to_string(read.records.size()) + " of " + std::to_string(open.count) + " records"});
         const NextOutcome &past = read.pastCount;
         const std::string figures = "count " + std::to_string(open.count) + ", next at position " +
                                     std::to_string(open.count) + " answered returnCode " +
                                     std::to_string(past.returnCode);
-        lines->push_back({list.countCoversRecords, !past.handedOutRecord(),
+        lines->push_back({list.countCoversRecords, past.handedOutRecord() ? Outcome::Misbehaves : Outcome::Holds,
                           figures + (past.handedOutRecord() ? " with a record: the list holds more than its count"
                                                             : " and no record")});
+    } else {
+        lines->push_back(answered(list.nextsHandOutRecords, read.failedNext.returnCode, describeReadFailure(read)));
+        lines->push_back({list.countCoversRecords, Outcome::Untried, "the count's records did not all read"});
     }
-    lines->push_back({list.closes, read.closeReturnCode == 0, "returnCode " + std::to_string(read.closeReturnCode)});
+    const std::string close = "returnCode " + std::to_string(read.closeReturnCode);
+    lines->push_back(read.closeReturnCode == 0
+                         ? CheckLine{list.closes, Outcome::Holds, close}
+                         : answered(list.closes, read.closeReturnCode, close + ", which the library does not read"));
 }
 
 // The identifier's bytes for a line: a text when they are one, else hex.
@@ -106,9 +114,11 @@ CheckLine checkCurrentId(const ClientOperations &client) {
         dirbridge::returnCodeOfCall(&status, [&] { client.getCurrentId(zeroFilled, &status); });
     const std::int32_t secondCode =
         dirbridge::returnCodeOfCall(&status, [&] { client.getCurrentId(onesFilled, &status); });
-    CheckLine line{Assumption::CurrentIdIsFilled, false, "returnCode " + std::to_string(firstCode)};
+    CheckLine line{Assumption::CurrentIdIsFilled, Outcome::Misbehaves, "returnCode " + std::to_string(firstCode)};
     if (firstCode != 0 || secondCode != 0) {
         if (secondCode != firstCode) line.figures += ", then returnCode " + std::to_string(secondCode);
+        line.outcome = Outcome::AnswersError;
+        line.returnCode = firstCode != 0 ? firstCode : secondCode;
         return line;
     }
     const auto *identifier = reinterpret_cast<const unsigned char *>(zeroFilled);
@@ -123,7 +133,7 @@ CheckLine checkCurrentId(const ClientOperations &client) {
             return line;
         }
     }
-    line.holds = true;
+    line.outcome = Outcome::Holds;
     return line;
 }
 
@@ -167,9 +177,10 @@ void walkInTurn(const ClientOperations *client, int walker, TurnTaking *turns, L
     walk->open = openList(*client, walk->kind, &status);
     turns->arriveOpened();
     walk->complete = walk->opened();
+    const unsigned char *record = nullptr;  // one per list, as the library keeps it
     for (unsigned position = 0; walk->complete && position < walk->open.count; ++position) {
         turns->awaitTurn(walker);
-        const NextOutcome next = nextRecord(*client, walk->kind, walk->open.handle, &status);
+        const NextOutcome next = nextRecord(*client, walk->kind, walk->open.handle, &record, &status);
         if (next.handedOutRecord()) {
             walk->records.emplace_back(next.record, next.record + recordSize);  // read before the other's next
         } else {
@@ -187,10 +198,13 @@ void walkInTurn(const ClientOperations *client, int walker, TurnTaking *turns, L
 
 const char *walkerName(int walker) { return walker == 0 ? "the first thread's" : "the second thread's"; }
 
+// A note: the description of the client operations leaves it to the client
+// whether it tolerates concurrent calls, and the library takes no lock.
 CheckLine checkIndependentLists(const ClientOperations &client, const ListAssumptions &list, const ListRead &alone) {
-    CheckLine line{list.staysIndependent, false, ""};
+    CheckLine line{list.staysIndependent, Outcome::Misbehaves, ""};
     if (!alone.complete) {
-        line.figures = "not tried: the list does not read whole alone";
+        line.outcome = Outcome::Untried;
+        line.figures = "the list does not read whole alone";
         return line;
     }
     TurnTaking turns;
@@ -200,13 +214,15 @@ CheckLine checkIndependentLists(const ClientOperations &client, const ListAssump
     std::thread second(walkInTurn, &client, 1, &turns, &walks[1]);
     first.join();
     second.join();
+    const char kAdvice[] = ": the library takes no lock, so an application must not query this client from two "
+                           "threads at once";
     // Records first: a list that another disturbs shows it there before it runs short.
     for (int walker = 0; walker < 2; ++walker) {
         const std::vector<Record> &records = walks[walker].records;
         for (std::size_t index = 0; index < records.size(); ++index) {
             if (index >= alone.records.size() || records[index] != alone.records[index]) {
-                line.figures = std::string(walkerName(walker)) + " record " + std::to_string(index) +
-                               " differs from the list's record " + std::to_string(index) + " read alone";
+                line.figures = std::string("no: ") + walkerName(walker) + " record " + std::to_string(index) +
+                               " differs from the list's record " + std::to_string(index) + " read alone" + kAdvice;
                 return line;
             }
         }
@@ -214,21 +230,22 @@ CheckLine checkIndependentLists(const ClientOperations &client, const ListAssump
     for (int walker = 0; walker < 2; ++walker) {
         const ListRead &walk = walks[walker];
         if (!walk.complete) {
-            line.figures = std::string(walkerName(walker)) + " list: " + describeReadFailure(walk);
+            line.figures = std::string("no: ") + walkerName(walker) + " list: " + describeReadFailure(walk) + kAdvice;
             return line;
         }
         if (walk.records.size() != alone.records.size()) {
-            line.figures = std::string(walkerName(walker)) + " list has " + std::to_string(walk.records.size()) +
-                           " records, alone it has " + std::to_string(alone.records.size());
+            line.figures = std::string("no: ") + walkerName(walker) + " list has " +
+                           std::to_string(walk.records.size()) + " records, alone it has " +
+                           std::to_string(alone.records.size()) + kAdvice;
             return line;
         }
     }
     if (walks[0].open.handle == walks[1].open.handle) {
-        line.figures = "both lists have handle " + std::to_string(walks[0].open.handle);
+        line.figures = "no: both lists have handle " + std::to_string(walks[0].open.handle) + kAdvice;
         return line;
     }
-    line.holds = true;
-    line.figures = "handles " + std::to_string(walks[0].open.handle) + " and " +
+    line.outcome = Outcome::Holds;
+    line.figures = "yes: handles " + std::to_string(walks[0].open.handle) + " and " +
                    std::to_string(walks[1].open.handle) + ", each " +
                    std::to_string(alone.records.size()) + " records as read alone";
     return line;
@@ -242,9 +259,10 @@ constexpr std::int32_t kUnwrittenReturnCode = 0x5A5A5A5A;
 // that holds kUnwrittenReturnCode. Some clients write returnCode only when a
 // call fails; the library clears it before each call whose code it reads.
 CheckLine checkStatusWrittenOnSuccess(const ClientOperations &client, const ListRead &mappings) {
-    CheckLine line{Assumption::StatusWrittenOnSuccess, true, ""};
+    CheckLine line{Assumption::StatusWrittenOnSuccess, Outcome::Holds, ""};
     if (!mappings.opened()) {
-        line.figures = "not tried: the mapping list did not open";
+        line.outcome = Outcome::Untried;
+        line.figures = "the mapping list did not open";
         return line;
     }
     const ListOperations &operations = operationsOf(ListKind::Mapping);
@@ -256,8 +274,9 @@ CheckLine checkStatusWrittenOnSuccess(const ClientOperations &client, const List
     const std::int32_t code = returnCodeOf(status);
     const std::string before = "returnCode " + std::to_string(kUnwrittenReturnCode);
     if (code != 0 && code != kUnwrittenReturnCode) {
-        line.figures = std::string("not tried: ") + operations.openName + " over " + before +
-                       " failed with returnCode " + std::to_string(code);
+        line.outcome = Outcome::Untried;
+        line.figures = std::string(operations.openName) + " over " + before + " failed with returnCode " +
+                       std::to_string(code);
         return line;
     }
     line.figures = code == 0 ? std::string("yes: ") + operations.openName + " turned " + before + " into 0"
@@ -269,7 +288,18 @@ CheckLine checkStatusWrittenOnSuccess(const ClientOperations &client, const List
 
 }  // namespace
 
-bool isInformation(Assumption assumption) { return assumption == Assumption::StatusWrittenOnSuccess; }
+bool isNote(Assumption assumption) {
+    switch (assumption) {
+    case Assumption::MappingListCloses:
+    case Assumption::EntryListCloses:
+    case Assumption::MappingListsStayIndependent:
+    case Assumption::EntryListsStayIndependent:
+    case Assumption::StatusWrittenOnSuccess:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::string assumptionText(Assumption assumption) { return kAssumptionTexts[static_cast<std::size_t>(assumption)]; }
 
@@ -287,8 +317,49 @@ std::vector<CheckLine> runChecks(const ClientOperations &client) {
 }
 
 std::string checkLineText(const CheckLine &line) {
-    const char *verdict = isInformation(line.assumption) ? "note   " : line.holds ? "holds  " : "FAILS  ";
-    return verdict + assumptionText(line.assumption) + ": " + line.figures;
+    const std::string text = assumptionText(line.assumption) + ": ";
+    if (isNote(line.assumption)) {
+        return "note   " + text + (line.outcome == Outcome::Untried ? "not tried: " : "") + line.figures;
+    }
+    const char *verdict = line.outcome == Outcome::Holds     ? "holds  "
+                          : line.outcome == Outcome::Untried ? "skip   "
+                                                             : "FAILS  ";
+    return verdict + text + line.figures;
+}
+
+CheckSummary summarize(const std::vector<CheckLine> &lines) {
+    CheckSummary summary;
+    for (const CheckLine &line : lines) {
+        if (isNote(line.assumption)) continue;
+        ++summary.assumptions;
+        switch (line.outcome) {
+        case Outcome::Holds:
+            break;
+        case Outcome::Untried:
+            ++summary.untried;
+            break;
+        case Outcome::AnswersError:
+            ++summary.failing;
+            summary.answersErrors = true;
+            if (std::find(summary.returnCodes.begin(), summary.returnCodes.end(), line.returnCode) ==
+                summary.returnCodes.end()) {
+                summary.returnCodes.push_back(line.returnCode);
+            }
+            break;
+        case Outcome::Misbehaves:
+            ++summary.failing;
+            summary.misbehaves = true;
+            break;
+        }
+    }
+    return summary;
+}
+
+std::string summaryLine(const CheckSummary &summary) {
+    const std::string all = std::to_string(summary.assumptions);
+    if (summary.failing == 0 && summary.untried == 0) return "all " + all + " assumptions hold";
+    return std::to_string(summary.failing) + " of " + all + " assumptions fail" +
+           (summary.untried ? ", " + std::to_string(summary.untried) + " not tried" : std::string());
 }
 
 }  // namespace dirtools

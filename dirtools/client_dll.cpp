@@ -143,14 +143,27 @@ const char *conventionName(Convention convention) {
 ClientDllReport reportOn(const ClientDllFacts &dll, const BuiltLibrary &built) {
     ClientDllReport report;
     std::vector<std::string> &lines = report.lines;
-    const std::string file = dll.path.empty() ? "not found on the DLL search path" : dll.path + ", " + dll.machine;
+    const auto conclude = [&report](ClientFit fit, const std::string &verdict) {
+        report.fit = fit;
+        report.fits = fit == ClientFit::Fits;
+        report.verdict = verdict;
+        report.lines.push_back(verdict);
+    };
+    if (!dll.loaded && dll.path.empty()) {
+        conclude(ClientFit::NotFound, "NOT FOUND: DirectoryClient.dll is neither beside this program nor on the DLL "
+                                      "search path: put it in bin\\, beside dirbridge.dll");
+        return report;
+    }
+    const std::string file = dll.path + ", " + dll.machine;
     if (!dll.loaded) {
         lines.push_back("DirectoryClient.dll: " + file + ": does not load: " + dll.loadFailure);
-        const std::string why = dll.path.empty() ? "there is none to load"
-                                : dll.is32BitX86 ? "it does not load"
-                                                 : "a 32-bit process loads only an x86 (32-bit) DLL, and this one is " +
-                                                       dll.machine;
-        lines.push_back("DOES NOT FIT: no build of dirbridge.dll can use it: " + why);
+        if (dll.is32BitX86) {
+            conclude(ClientFit::DoesNotLoad, "DOES NOT LOAD: Windows does not load DirectoryClient.dll: a DLL that it "
+                                             "needs may be missing, or the file is damaged");
+        } else {
+            conclude(ClientFit::DoesNotFit, "DOES NOT FIT: no build of dirbridge.dll can use it: a 32-bit process "
+                                            "loads only an x86 (32-bit) DLL, and this one is " + dll.machine);
+        }
         return report;
     }
     lines.push_back("DirectoryClient.dll: " + file);
@@ -161,13 +174,14 @@ ClientDllReport reportOn(const ClientDllFacts &dll, const BuiltLibrary &built) {
     }
     lines.push_back(conventionLine(dll));
     if (!missing.empty()) {
-        lines.push_back("DOES NOT FIT: no build of dirbridge.dll can use it: it exports no " + joined(missing, ", "));
+        conclude(ClientFit::DoesNotFit,
+                 "DOES NOT FIT: no build of dirbridge.dll can use it: it exports no " + joined(missing, ", "));
         return report;
     }
     Convention convention;
     if (!measuredConvention(dll, &convention)) {
-        lines.push_back("DOES NOT FIT: no build of dirbridge.dll can use it: its GetCurrentId is neither __stdcall "
-                        "nor __cdecl");
+        conclude(ClientFit::DoesNotFit, "DOES NOT FIT: no build of dirbridge.dll can use it: its GetCurrentId is "
+                                        "neither __stdcall nor __cdecl");
         return report;
     }
     report.conventionFits = convention == built.convention;
@@ -191,13 +205,13 @@ ClientDllReport reportOn(const ClientDllFacts &dll, const BuiltLibrary &built) {
         misfits.push_back(firstMisnamed + (misnamed > 1 ? ", and " + std::to_string(misnamed - 1) + " more names so"
                                                         : std::string()));
     }
-    report.fits = misfits.empty();
-    if (report.fits) {
-        lines.push_back(std::string("fits: this build's dirbridge.dll calls ") + conventionName(built.convention) +
-                        " and imports the names DirectoryClient.dll exports");
+    if (misfits.empty()) {
+        conclude(ClientFit::Fits, std::string("fits: this build's dirbridge.dll calls ") +
+                                      conventionName(built.convention) +
+                                      " and imports the names DirectoryClient.dll exports");
         return report;
     }
-    lines.push_back("DOES NOT FIT: this build's dirbridge.dll " + joined(misfits, "; it "));
+    conclude(ClientFit::DoesNotFit, "DOES NOT FIT: this build's dirbridge.dll " + joined(misfits, "; it "));
     addRebuildAdvice(dll, convention, built, &lines);
     return report;
 }

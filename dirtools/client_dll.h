@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client_loader.h"
 #include "client_operations.h"
 
 namespace dirtools {
@@ -57,8 +58,10 @@ struct BuiltLibrary {
 
 struct ClientDllReport {
     std::vector<std::string> lines;
-    bool fits = false;
+    ClientFit fit = ClientFit::NotFound;
+    bool fits = false;            // fit == ClientFit::Fits
     bool conventionFits = false;  // every operation found and called as the DLL expects
+    std::string verdict;          // the line that says NOT FOUND, DOES NOT LOAD, DOES NOT FIT, or fits
 };
 
 // The lines that open dirclient-check's report, and the verdict.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "client_dll.h"
@@ -133,6 +134,30 @@ Convention conventionOfThisBuild() {
     static_assert(stdcall || std::is_same<GetCurrentIdPointer, int(__cdecl *)(char *, StatusBlock *)>::value,
                   "DIRECTORY_CLIENT_CALL is __stdcall or __cdecl");
     return stdcall ? Convention::Stdcall : Convention::Cdecl;
+}
+
+}  // namespace dirtools
+
+namespace dirtools {
+
+LoadedClient loadClient(const std::vector<std::string> *libraryImports) {
+    LoadedClient client;
+    client.name = "DirectoryClient.dll";
+    ClientOperations bound;
+    const ClientDllFacts dll = loadClientDll(&bound);
+    BuiltLibrary built{conventionOfThisBuild(), {}};
+    if (libraryImports) {
+        built.importNames = *libraryImports;
+    } else {  // the names do not matter to a tool that looks the operations up itself
+        built.importNames.assign(std::begin(dll.exportNames), std::end(dll.exportNames));
+    }
+    ClientDllReport report = reportOn(dll, built);
+    client.fit = report.fit;
+    client.callable = report.conventionFits;
+    if (client.callable) client.operations = bound;
+    client.lines = std::move(report.lines);
+    client.verdict = std::move(report.verdict);
+    return client;
 }
 
 }  // namespace dirtools

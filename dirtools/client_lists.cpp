@@ -1,6 +1,6 @@
 #include "client_lists.h"
 
-#include "mapping_queries.h"
+#include "record_fields.h"
 
 namespace dirtools {
 namespace {
@@ -56,10 +56,12 @@ OpenOutcome openList(const ClientOperations &client, ListKind kind, StatusBlock 
     return outcome;
 }
 
-NextOutcome nextRecord(const ClientOperations &client, ListKind kind, ListHandle handle, StatusBlock *status) {
+NextOutcome nextRecord(const ClientOperations &client, ListKind kind, ListHandle handle,
+                       const unsigned char **record, StatusBlock *status) {
     NextOutcome outcome;
     outcome.returnCode =
-        dirbridge::returnCodeOfCall(status, [&] { operationsOf(kind).next(client, handle, &outcome.record, status); });
+        dirbridge::returnCodeOfCall(status, [&] { operationsOf(kind).next(client, handle, record, status); });
+    outcome.record = *record;
     return outcome;
 }
 
@@ -72,8 +74,9 @@ ListRead readList(const ClientOperations &client, ListKind kind, bool probePastC
     if (!read.opened()) return read;
     read.records.reserve(read.open.count);
     read.complete = true;
+    const unsigned char *record = nullptr;
     for (unsigned position = 0; position < read.open.count; ++position) {
-        const NextOutcome next = nextRecord(client, kind, read.open.handle, &status);
+        const NextOutcome next = nextRecord(client, kind, read.open.handle, &record, &status);
         if (!next.handedOutRecord()) {
             read.complete = false;
             read.failedNext = next;
@@ -82,8 +85,11 @@ ListRead readList(const ClientOperations &client, ListKind kind, bool probePastC
         read.records.emplace_back(next.record, next.record + operations.recordSize);
     }
     if (read.complete && probePastCount) {
+        // A pointer of its own, null: a success past the count counts as a
+        // record only when the client sets the pointer.
         read.probedPastCount = true;
-        read.pastCount = nextRecord(client, kind, read.open.handle, &status);
+        const unsigned char *past = nullptr;
+        read.pastCount = nextRecord(client, kind, read.open.handle, &past, &status);
     }
     read.closeReturnCode =
         dirbridge::returnCodeOfCall(&status, [&] { operations.close(client, read.open.handle, &status); });

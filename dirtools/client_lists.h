@@ -48,7 +48,13 @@ struct NextOutcome {
     bool handedOutRecord() const { return returnCode == 0 && record != nullptr; }
 };
 
-NextOutcome nextRecord(const ClientOperations &client, ListKind kind, ListHandle handle, StatusBlock *status);
+// One next, given the list's record pointer: as the library does, a caller
+// keeps one pointer per list, null when the list opens, and does not clear it
+// before a next (the description of the operations allows a client to write
+// it once and refill its record in place). The outcome holds the pointer as
+// the next left it.
+NextOutcome nextRecord(const ClientOperations &client, ListKind kind, ListHandle handle,
+                       const unsigned char **record, StatusBlock *status);
 
 using Record = std::vector<unsigned char>;
 
@@ -59,7 +65,7 @@ struct ListRead {
     bool complete = false;        // opened, and each of the count nexts handed out a record
     NextOutcome failedNext;       // when opened but not complete: the next at records.size()
     bool probedPastCount = false;
-    NextOutcome pastCount;        // one next past the count, when probed
+    NextOutcome pastCount;        // one next past the count, when probed, with a pointer of its own set to null
     std::int32_t closeReturnCode = 0;
 
     bool opened() const { return open.returnCode == 0; }

@@ -1,6 +1,8 @@
-// dirclient-dump [--output FILE]: writes what the DirectoryClient beside it
+// dirclient-dump [--raw] [--output FILE]: writes what the DirectoryClient library
 // delivers (both lists, every field byte for byte, and the current
-// identifier) as a directory file that the stand-in client serves.
+// identifier) as a directory file that the stand-in client serves. It loads
+// the client at run time, as dirclient-check does (client_loader.h), so that
+// --help and --version need none and a missing one is one line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +12,8 @@
 #include <io.h>
 #endif
 
+#include "client_loader.h"
+#include "command_line.h"
 #include "directory_dump.h"
 #include "directory_text.h"
 #include "file_replace.h"
@@ -17,10 +21,40 @@
 
 namespace {
 
+#ifdef _WIN32
 const char kUsage[] =
-    "usage: dirclient-dump [--output FILE] | --version\n"
-    "Writes DirectoryClient's lists and current identifier as a directory file,\n"
-    "to FILE (replaced whole, or left as it was) or to standard output.\n";
+    "usage: dirclient-dump [--raw] [--output FILE]\n"
+    "       dirclient-dump --help | -h | /? | --version\n"
+    "Writes what DirectoryClient.dll delivers (both lists, every field byte for byte,\n"
+    "and the current identifier) as a directory file that the stand-in client serves:\n"
+    "to FILE (replaced whole, or left as it was) or to standard output. With --raw,\n"
+    "every record as its exact bytes, those between and after the fields too.\n"
+    "It loads DirectoryClient.dll itself: from its own folder (bin\\, beside\n"
+    "dirbridge.dll), else from the DLL search path. The stand-in DirectoryClient.dll\n"
+    "serves the directory file that DIRECTORY_CLIENT_DATA names.\n"
+    "Exit status:\n"
+    "  0  written\n"
+    "  1  DirectoryClient.dll was not found, does not fit or answered an error, or\n"
+    "     the output could not be written\n"
+    "  2  the command line is wrong\n";
+#else
+const char kUsage[] =
+    "usage: dirclient-dump [--raw] [--output FILE]\n"
+    "       dirclient-dump --help | -h | --version\n"
+    "Writes what libDirectoryClient.so delivers (both lists, every field byte for\n"
+    "byte, and the current identifier) as a directory file that the stand-in client\n"
+    "serves: to FILE (replaced whole, or left as it was) or to standard output.\n"
+    "With --raw, every record as its exact bytes, those between and after the\n"
+    "fields too.\n"
+    "It loads libDirectoryClient.so itself: from its own folder, else from ../lib\n"
+    "(beside libdirbridge.so), else from the library search path. The stand-in\n"
+    "libDirectoryClient.so serves the directory file that DIRECTORY_CLIENT_DATA names.\n"
+    "Exit status:\n"
+    "  0  written\n"
+    "  1  libDirectoryClient.so was not found, does not fit or answered an error, or\n"
+    "     the output could not be written\n"
+    "  2  the command line is wrong\n";
+#endif
 
 bool writeStandardOutput(const std::string &text) {
 #ifdef _WIN32
@@ -40,18 +74,25 @@ int main(int argc, char **argv) {
         } else if (std::strcmp(argv[index], "--raw") == 0) {
             form = dirtools::RecordForm::Bytes;  // every record as its exact bytes
         } else if (std::strcmp(argv[index], "--version") == 0) {
-            return writeStandardOutput(std::string("dirclient-dump (dirbridge) ") + DIRBRIDGE_VERSION + "\n") ? 0 : 1;
-        } else if (std::strcmp(argv[index], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
+            return dirtools::printVersion("dirclient-dump");
+        } else if (dirtools::isHelpOption(argv[index])) {
+            return dirtools::printUsage("dirclient-dump", kUsage);
+        } else if (std::strcmp(argv[index], "--output") == 0) {
+            std::fputs("dirclient-dump: --output takes one FILE, once (dirclient-dump --help shows the usage)\n",
+                       stderr);
+            return dirtools::kUsageStatus;
         } else {
-            std::fputs(kUsage, stderr);
-            return 2;
+            return dirtools::refuseArgument("dirclient-dump", argv[index], {"--output", "--raw", "--help", "--version"});
         }
+    }
+    const dirtools::LoadedClient client = dirtools::loadClient(nullptr);
+    if (!client.callable) {
+        std::fprintf(stderr, "dirclient-dump: %s; nothing written\n", client.verdict.c_str());
+        return 1;
     }
     dirtools::DirectorySnapshot snapshot;
     std::string failure;
-    if (!dirtools::readDirectory(dirtools::linkedClientOperations(), &snapshot, &failure)) {
+    if (!dirtools::readDirectory(client.operations, &snapshot, &failure)) {
         std::fprintf(stderr, "dirclient-dump: %s; nothing written\n", failure.c_str());
         return 1;
     }

@@ -2,40 +2,14 @@
 
 #include <cstdio>
 
-#include "native_frame.h"
+#include "record_fields.h"
+#include "utf8_sequence.h"
 
 namespace dirtools {
 namespace {
 
 using dirbridge::kCodeWidth;
-using dirbridge::kNameWidth;
-
-// The longest sequence at `bytes` that is one UTF-8 character: its length,
-// or 0 when none starts there.
-std::size_t utf8SequenceLength(const unsigned char *bytes, std::size_t available) {
-    const unsigned char lead = bytes[0];
-    std::size_t length;
-    unsigned char secondLow = 0x80, secondHigh = 0xBF;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) secondLow = 0xA0;   // overlong below U+0800
-        if (lead == 0xED) secondHigh = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) secondLow = 0x90;   // overlong below U+10000
-        if (lead == 0xF4) secondHigh = 0x8F;  // past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (available < length || bytes[1] < secondLow || bytes[1] > secondHigh) return 0;
-    for (std::size_t index = 2; index < length; ++index) {
-        if (bytes[index] < 0x80 || bytes[index] > 0xBF) return 0;
-    }
-    return length;
-}
+using dirbridge::utf8SequenceLength;
 
 bool holdsZeroByte(const unsigned char *bytes, std::size_t length) {
     for (std::size_t index = 0; index < length; ++index) {
@@ -44,28 +18,23 @@ bool holdsZeroByte(const unsigned char *bytes, std::size_t length) {
     return false;
 }
 
-std::string codeField(const Record &record, std::size_t offset) {
-    return fieldForm(record.data() + offset, kCodeWidth, kCodeWidth);
+// One record as a line of the file: its fields in the table's order.
+template <std::size_t N>
+std::string recordLine(const Record &record, const dirbridge::RecordField (&fields)[N]) {
+    std::string line = "{";
+    for (const dirbridge::RecordField &field : fields) {
+        if (line.size() > 1) line += ", ";
+        line += "\"" + std::string(field.key) + "\": ";
+        line += field.form == dirbridge::FieldForm::UnsignedByte
+                    ? std::to_string(record[field.offset])
+                    : fieldForm(record.data() + field.offset, field.capacity, field.width);
+    }
+    return line + "}";
 }
 
-std::string nameField(const Record &record, std::size_t offset, std::size_t capacity) {
-    return fieldForm(record.data() + offset, capacity, kNameWidth);
-}
+std::string mappingLine(const Record &record) { return recordLine(record, dirbridge::kMappingFields); }
 
-std::string mappingLine(const Record &record) {
-    return "{\"firstCode\": " + codeField(record, kFirstCodeOffset) +
-           ", \"secondCode\": " + codeField(record, kSecondCodeOffset) +
-           ", \"scopeCode\": " + codeField(record, kScopeCodeOffset) + "}";
-}
-
-std::string entryLine(const Record &record) {
-    return "{\"entryId\": " + codeField(record, kEntryIdOffset) +
-           ", \"entryKind\": " + std::to_string(record[kEntryKindOffset]) +
-           ", \"entryName\": " + nameField(record, kEntryNameOffset, kEntryNameTextMax) +
-           ", \"kind6Id\": " + codeField(record, kKind6IdOffset) +
-           ", \"overrideName\": " + nameField(record, kOverrideNameOffset, kNameWidth) +
-           ", \"overrideId\": " + codeField(record, kOverrideIdOffset) + "}";
-}
+std::string entryLine(const Record &record) { return recordLine(record, dirbridge::kEntryFields); }
 
 std::string recordLines(const std::vector<Record> &records, RecordForm form,
                         std::string (*fieldsLine)(const Record &)) {

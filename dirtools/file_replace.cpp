@@ -27,6 +27,44 @@ namespace {
 char asidePath[4096];
 volatile std::sig_atomic_t asideExists = 0;
 
+// What each signal did before the file was written aside, for the handler
+// to hand the signal back to.
+#ifdef _WIN32
+using Disposition = void (*)(int);
+#else
+using Disposition = struct sigaction;
+#endif
+Disposition previousDisposition[NSIG];
+bool caught[NSIG];
+
+// Whether the signal, as the system handles it by default, ends the process:
+// every one but those that are ignored, stop or continue it by default, and
+// those that cannot be caught.
+bool endsTheProcessByDefault(int signalNumber) {
+#ifdef _WIN32
+    return signalNumber == SIGINT || signalNumber == SIGTERM || signalNumber == SIGBREAK || signalNumber == SIGABRT;
+#else
+    switch (signalNumber) {
+        case SIGCHLD: case SIGCONT: case SIGURG: case SIGWINCH:
+        case SIGSTOP: case SIGTSTP: case SIGTTIN: case SIGTTOU:
+        case SIGKILL:
+            return false;
+        default:
+            return true;
+    }
+#endif
+}
+
+void restoreDisposition(int signalNumber) {
+#ifdef _WIN32
+    std::signal(signalNumber, previousDisposition[signalNumber]);
+#else
+    sigaction(signalNumber, &previousDisposition[signalNumber], nullptr);
+#endif
+}
+
+// Removes the file written aside, then lets the signal end the process as it
+// would have, once the handler returns.
 extern "C" void removeAsideAndStop(int signalNumber) {
     if (asideExists) {
 #ifdef _WIN32
@@ -35,33 +73,55 @@ extern "C" void removeAsideAndStop(int signalNumber) {
         unlink(asidePath);
 #endif
     }
-    std::signal(signalNumber, SIG_DFL);
+    restoreDisposition(signalNumber);
     std::raise(signalNumber);
 }
 
-// While it lives, SIGINT and SIGTERM remove the file written aside before
-// they end the process as they would have.
+// Catches the signal where it does what it does by default; false where the
+// process ignores it or has a handler of its own, whose business it stays.
+bool catchSignal(int signalNumber) {
+#ifdef _WIN32
+    const Disposition previous = std::signal(signalNumber, removeAsideAndStop);
+    if (previous == SIG_ERR) return false;
+    previousDisposition[signalNumber] = previous;
+    if (previous == SIG_DFL) return true;
+    std::signal(signalNumber, previous);
+    return false;
+#else
+    Disposition &previous = previousDisposition[signalNumber];
+    if (sigaction(signalNumber, nullptr, &previous) != 0) return false;  // one the C library keeps
+    if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler != SIG_DFL) return false;
+    struct sigaction action = {};
+    action.sa_handler = removeAsideAndStop;
+    sigfillset(&action.sa_mask);  // one handler at a time
+    return sigaction(signalNumber, &action, nullptr) == 0;
+#endif
+}
+
+// While it lives, every signal that would end the process removes the file
+// written aside first. One that the process ignores, or handles itself, is
+// left as it is.
 class AsideRemovedOnSignal {
 public:
     AsideRemovedOnSignal() {
-        previousInterrupt_ = std::signal(SIGINT, removeAsideAndStop);
-        previousTerminate_ = std::signal(SIGTERM, removeAsideAndStop);
+        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+            caught[signalNumber] = endsTheProcessByDefault(signalNumber) && catchSignal(signalNumber);
+        }
     }
     ~AsideRemovedOnSignal() {
         asideExists = 0;
-        std::signal(SIGINT, previousInterrupt_);
-        std::signal(SIGTERM, previousTerminate_);
+        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+            if (caught[signalNumber]) restoreDisposition(signalNumber);
+            caught[signalNumber] = false;
+        }
     }
     AsideRemovedOnSignal(const AsideRemovedOnSignal &) = delete;
     AsideRemovedOnSignal &operator=(const AsideRemovedOnSignal &) = delete;
-
-private:
-    void (*previousInterrupt_)(int);
-    void (*previousTerminate_)(int);
 };
 
-// Signals held back while the file is created and its name is set, so that
-// none finds the one without the other.
+// Signals held back while the file is created and its name is set, and while
+// it takes the output's place and its name is cleared, so that none finds the
+// one without the other.
 class SignalsHeld {
 public:
 #ifdef _WIN32
@@ -69,9 +129,7 @@ public:
 #else
     SignalsHeld() {
         sigset_t held;
-        sigemptyset(&held);
-        sigaddset(&held, SIGINT);
-        sigaddset(&held, SIGTERM);
+        sigfillset(&held);
         sigprocmask(SIG_BLOCK, &held, &previous_);
     }
     ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -125,6 +183,12 @@ bool nameTaken() {
 #else
     return errno == EEXIST;
 #endif
+}
+
+// A failure of the file written aside: told of the output, with that file as
+// the detail.
+std::string asideFault(const std::string &target, const std::string &aside, const std::string &fault) {
+    return target + ": cannot be written: " + fault + " (temporary file " + aside + ")";
 }
 
 std::string systemFault() {
@@ -301,7 +365,7 @@ bool replaceFile(const std::string &path, const std::string &text, std::string *
         if (!created && !nameTaken()) break;
     }
     if (!created) {
-        *error = aside + ": cannot be written: " + systemFault();
+        *error = asideFault(target, aside, systemFault());
         if (asideExists) std::remove(aside.c_str());
         return false;
     }
@@ -309,16 +373,20 @@ bool replaceFile(const std::string &path, const std::string &text, std::string *
     const std::string writeFault = systemFault();
     const bool closed = file.close();
     if (!written || !closed) {
-        *error = aside + ": cannot be written: " + (written ? systemFault() : writeFault);
+        *error = asideFault(target, aside, written ? systemFault() : writeFault);
         std::remove(aside.c_str());
         return false;
     }
-    if (!moveOver(aside, target)) {
-        *error = target + ": cannot be replaced: " + systemFault();
-        std::remove(aside.c_str());
-        return false;
+    {
+        SignalsHeld held;
+        if (!moveOver(aside, target)) {
+            *error = target + ": cannot be replaced: " + systemFault() + " (temporary file " + aside + ")";
+            std::remove(aside.c_str());
+            asideExists = 0;
+            return false;
+        }
+        asideExists = 0;
     }
-    asideExists = 0;
     syncFolder(folder);
     return true;
 }

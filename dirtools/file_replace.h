@@ -2,8 +2,8 @@
 // random name beside it, created exclusively (never through a link planted
 // there) and synced, which then takes the file's place in one step. The file
 // keeps its mode, and its owner where permitted; a link in its place stays,
-// and its target is replaced. SIGINT and SIGTERM meanwhile remove the new
-// file before they end the process.
+// and its target is replaced. Meanwhile every signal that ends the process
+// removes the new file first; a signal the process ignores stays ignored.
 #ifndef DIRBRIDGE_DIRTOOLS_FILE_REPLACE_H
 #define DIRBRIDGE_DIRTOOLS_FILE_REPLACE_H
 

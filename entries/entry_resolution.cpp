@@ -93,10 +93,8 @@ void normaliseName(NameField *field) {
 }
 
 void resolveEntry(const NameKey &name, const CodeKey &id, EntryAnswer *answer) {
-    answer->outcome = ResolveOutcome::ListUnavailable;
-    answer->nameLength = 0;
-    StatusBlock status;  // not cleared: only returnCode is read, cleared before each call that sets it
-    ScopedList<EntryListOperations> list(&status);
+    MethodStatus status;
+    ScopedList<EntryListOperations> list(&status.block);
     if (list.openInitializingOnce().returnCode != 0) return;
     bool matched = false;
     const unsigned count = list.count();
@@ -119,7 +117,7 @@ void resolveEntry(const NameKey &name, const CodeKey &id, EntryAnswer *answer) {
     }
     list.close();
     if (matched) return;
-    answer->outcome = isCurrentId(id, &status) ? ResolveOutcome::CurrentId : ResolveOutcome::NoMatch;
+    answer->outcome = isCurrentId(id, &status.block) ? ResolveOutcome::CurrentId : ResolveOutcome::NoMatch;
 }
 
 }  // namespace dirbridge

@@ -30,10 +30,11 @@ enum class ResolveOutcome {
     NoMatch,          // nothing matched otherwise: [kNoMatchText, kNoMatchText]
 };
 
+// An answer starts as that of a list that cannot be read.
 struct EntryAnswer {
-    ResolveOutcome outcome;
+    ResolveOutcome outcome = ResolveOutcome::ListUnavailable;
     unsigned char nameText[kEntryNameTextMax + 1];  // EntryMatched: from offset 86 up to the first zero, then a zero
-    std::size_t nameLength;
+    std::size_t nameLength = 0;
     CodeField entryId;  // EntryMatched, Kind6Matched
 };
 

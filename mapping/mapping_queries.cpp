@@ -23,8 +23,8 @@ using ScopedMappingList = ScopedList<MappingListOperations>;
 // equals `scope` gives its field at resultOffset.
 bool findCode(const CodeKey &scope, const CodeKey &code, std::size_t keyOffset, std::size_t resultOffset,
               CodeField *result) {
-    StatusBlock status;  // not cleared: only returnCode is read, cleared before each call that sets it
-    ScopedMappingList list(&status);
+    MethodStatus status;
+    ScopedMappingList list(&status.block);
     if (list.open() != 0) return false;
     const unsigned count = list.count();
     for (unsigned index = 0; index < count; ++index) {
@@ -60,8 +60,8 @@ namespace {
 // Walks the whole list (no early end) and keeps the field at codeOffset of
 // every record in the scope, in one table with room for the list's count.
 bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *collected) {
-    StatusBlock status;  // not cleared: only returnCode is read, cleared before each call that sets it
-    ScopedMappingList list(&status);
+    MethodStatus status;
+    ScopedMappingList list(&status.block);
     if (list.open() != 0) return false;
     const unsigned count = list.count();
     if (count == 0) return false;

@@ -8,10 +8,6 @@
 
 namespace dirbridge {
 
-// Passed as the first argument of every OpenMappingList.
-constexpr char kMappingSelector[] = "MAP";
-static_assert(sizeof kMappingSelector <= 4, "the selector is at most four bytes");
-
 // The firstCode of the first record whose secondCode and scopeCode equal the
 // keys. False when no record matches or the list cannot be read.
 bool findFirstCode(const CodeKey &scope, const CodeKey &secondCode, CodeField *firstCode);

@@ -115,7 +115,6 @@ JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_DirectoryBridge_resolveEntry(J
     ScopedUtfChars idChars(env, id);
     if (idChars.vmFailed()) return vmFailure<jobjectArray>(env);
     EntryAnswer answer;
-    answer.outcome = ResolveOutcome::ListUnavailable;
     if (!nameChars.isNullArgument() && !idChars.isNullArgument()) {
         NameKey nameKey;
         CodeKey idKey;

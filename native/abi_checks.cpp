@@ -1,5 +1,6 @@
 // Compile-time checks of the binary interfaces the library meets: the status
-// block, handles and counts that DirectoryClient exchanges, and the JNI types
+// block, handles and counts that DirectoryClient exchanges, the widths the
+// Java class states, and the JNI types
 // and calling convention of the VM. The Windows checks pin the product, a
 // 32-bit DLL that a 32-bit VM binds.
 #include <jni.h>
@@ -10,6 +11,7 @@
 #include "org_dirbridge_DirectoryBridge.h"
 
 #include "directory_client.h"
+#include "record_fields.h"
 
 // The client's status block is bare bytes, the same on every target: 136 of
 // them, returnCode a signed 32-bit value at bytes 12 to 15.
@@ -19,6 +21,11 @@ static_assert(kReturnCodeOffset == 12 && kReturnCodeOffset + sizeof(std::int32_t
 static_assert(std::is_same<decltype(returnCodeOf(StatusBlock())), std::int32_t>::value, "returnCode is signed 32-bit");
 static_assert(std::is_same<ListHandle, std::uint16_t>::value && std::is_same<ListCount, std::uint16_t>::value,
               "handles and counts are unsigned 16-bit");
+
+// The Java class states the widths to its callers: the same as the records'.
+static_assert(org_dirbridge_DirectoryBridge_CODE_WIDTH == dirbridge::kCodeWidth &&
+                  org_dirbridge_DirectoryBridge_NAME_WIDTH == dirbridge::kNameWidth,
+              "DirectoryBridge.CODE_WIDTH and NAME_WIDTH are the record fields' widths");
 
 // JNI's fixed-size types.
 static_assert(sizeof(jint) == 4 && sizeof(jsize) == 4 && sizeof(jlong) == 8, "jint and jsize 32-bit, jlong 64-bit");

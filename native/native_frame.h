@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace dirbridge {
+#include "record_fields.h"  // the widths
 
-// Widths count bytes of the VM's modified UTF-8, not characters.
-constexpr std::size_t kCodeWidth = 8;
-constexpr std::size_t kNameWidth = 21;
+namespace dirbridge {
 
 // The answer of a lookup that finds nothing, and the initial element of every
 // array a method makes.

@@ -10,20 +10,6 @@ namespace dirbridge {
 void *allocateScratch(std::size_t bytes);  // null when there is no memory
 void releaseScratch(void *storage);
 
-// Scratch storage released when the holder goes out of scope.
-class ScopedScratch {
-public:
-    explicit ScopedScratch(std::size_t bytes) : storage_(allocateScratch(bytes)) {}
-    ~ScopedScratch() { releaseScratch(storage_); }
-    ScopedScratch(const ScopedScratch &) = delete;
-    ScopedScratch &operator=(const ScopedScratch &) = delete;
-
-    void *get() const { return storage_; }
-
-private:
-    void *storage_;
-};
-
 }  // namespace dirbridge
 
 #endif

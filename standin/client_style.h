@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "directory_client.h"
+#include "return_codes.h"
 
 namespace standin {
 
@@ -24,10 +25,6 @@ enum class ClientStyle : unsigned char {
     // InitializeClient that did not help answers kStillUninitialized.
     Untidy,
 };
-
-// The untidy style's own returnCodes.
-constexpr std::int32_t kInitializeRemark = 106;    // InitializeClient: nonzero, and of no consequence
-constexpr std::int32_t kStillUninitialized = 107;  // OpenEntryList after an InitializeClient that did not help
 
 // Reports `code` in the status block as the style does, and answers it: a
 // failure always, a success (0) only in the tidy style.

@@ -22,6 +22,13 @@
 #include <unistd.h>
 #endif
 
+// xxHash compiled in (XXH_INLINE_ALL): nothing to link, on any target.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include "directory_json.h"
+#include "message_line.h"
+
 namespace standin {
 namespace {
 
@@ -346,21 +353,12 @@ FileRead readWholeFile(const std::string &path) {
 }
 
 // A hash of the content, to tell a version from the last one where the
-// file's identity cannot.
-std::uint64_t contentHash(const std::string &text) {
-    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text.data());
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
-    std::size_t index = 0;
-    for (; index + 8 <= text.size(); index += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + index, sizeof word);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 29;
-    }
-    for (; index < text.size(); ++index) hash = (hash ^ bytes[index]) * 0x100000001B3ull;
-    hash ^= hash >> 33;
-    hash *= 0xC4CEB9FE1A85EC53ull;
-    return hash ^ (hash >> 33);
+// file's identity cannot: 128 bits, so that two versions that differ have
+// the same hash with a chance of no consequence.
+using ContentHash = XXH128_hash_t;
+
+ContentHash contentHash(const std::string &text) {
+    return XXH3_128bits(text.data(), text.size());
 }
 
 class DirectorySource {
@@ -433,12 +431,12 @@ private:
             return nullptr;
         }
         lastPassingFault_.clear();
-        const std::uint64_t hash = contentHash(read.text);
+        const ContentHash hash = contentHash(read.text);
         std::shared_ptr<LoadedDirectory> answer;
-        if (good_ && hash == goodHash_) {
+        if (good_ && XXH128_isEqual(hash, goodHash_)) {
             answer = good_;
             hasFailedHash_ = false;  // a bad version that comes back after this one is reported again
-        } else if (!(hasFailedHash_ && hash == failedHash_)) {
+        } else if (!(hasFailedHash_ && XXH128_isEqual(hash, failedHash_))) {
             if (bool (*fails)() = allocationFails.load()) {
                 if (fails()) throw std::bad_alloc();
             }
@@ -475,9 +473,9 @@ private:
     std::atomic<std::uint64_t> readsStarted_{0};
     std::shared_ptr<LoadedDirectory> lastRead_;  // the answer of the last read
     std::shared_ptr<LoadedDirectory> good_;  // the last version that parsed
-    std::uint64_t goodHash_ = 0;
+    ContentHash goodHash_ = {};
     bool hasFailedHash_ = false;             // the last version that did not parse
-    std::uint64_t failedHash_ = 0;
+    ContentHash failedHash_ = {};
     std::string lastPassingFault_;
 };
 
@@ -507,95 +505,10 @@ DirectorySource *sourceNamed(const char *path) {
     return named;
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the UTF-8 character at `index`, or 0 when the bytes there are
-// not one (overlong forms, surrogates and values past U+10FFFF included).
-std::size_t characterLength(const std::string &text, std::size_t index) {
-    const unsigned char lead = static_cast<unsigned char>(text[index]);
-    std::size_t length;
-    unsigned value;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (index + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char byte = static_cast<unsigned char>(text[index + k]);
-        if (!isContinuation(byte)) return 0;
-        value = value << 6 | (byte & 0x3Fu);
-    }
-    const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    return length;
-}
-
-// Escapes text[begin, end) onto `out`: C0 and C1 control characters, DEL and
-// bytes that are not UTF-8 as \xHH.
-void appendEscaped(const std::string &text, std::size_t begin, std::size_t end, std::string *out) {
-    static const char kHex[] = "0123456789abcdef";
-    for (std::size_t index = begin; index < end;) {
-        const unsigned char byte = static_cast<unsigned char>(text[index]);
-        const std::size_t length = characterLength(text, index);
-        const bool c1Control = byte == 0xC2 && length == 2 && static_cast<unsigned char>(text[index + 1]) < 0xA0;
-        if (length == 0 || byte < 0x20 || byte == 0x7F || c1Control || index + length > end) {
-            out->append("\\x").push_back(kHex[byte >> 4]);
-            out->push_back(kHex[byte & 0xF]);
-            ++index;
-        } else {
-            out->append(text, index, length);
-            index += length;
-        }
-    }
-}
-
 }  // namespace
 
 bool mayChangeUnseen(const FileTime &modified, const FileTime &changed, const FileTime &readAt) {
     return readAt < std::max(endOfTick(modified), endOfTick(changed));
-}
-
-std::string messageLine(const std::string &text) {
-    // Each byte escapes to at most 4, so a cut of the raw text to the limit
-    // at both ends keeps all that the line can show.
-    constexpr std::size_t kTail = kMaxMessageBytes / 3;
-    constexpr std::size_t kHead = kMaxMessageBytes - kTail - 5;  // 5: " ... "
-    std::string line;
-    appendEscaped(text, 0, std::min(text.size(), kMaxMessageBytes + 1), &line);
-    if (line.size() <= kMaxMessageBytes && text.size() <= kMaxMessageBytes) return line;
-    // The head to a character boundary at most kHead bytes of escapes long.
-    std::size_t headEnd = std::min(text.size(), kHead);
-    std::string head;
-    for (;;) {
-        while (headEnd > 0 && headEnd < text.size() && isContinuation(static_cast<unsigned char>(text[headEnd]))) {
-            --headEnd;
-        }
-        head.clear();
-        appendEscaped(text, 0, headEnd, &head);
-        if (head.size() <= kHead) break;
-        --headEnd;
-    }
-    std::size_t tailBegin = text.size() > kTail ? text.size() - kTail : 0;
-    std::string tail;
-    for (;;) {
-        while (tailBegin < text.size() && isContinuation(static_cast<unsigned char>(text[tailBegin]))) ++tailBegin;
-        tail.clear();
-        appendEscaped(text, tailBegin, text.size(), &tail);
-        if (tail.size() <= kTail) break;
-        ++tailBegin;
-    }
-    return head + " ... " + tail;
-}
-
-void reportLine(const std::string &text) {
-    const std::string line = "DirectoryClient stand-in: " + messageLine(text) + "\n";
-    std::fputs(line.c_str(), stderr);  // one write, so that lines of two threads never mix
 }
 
 std::shared_ptr<LoadedDirectory> currentDirectory() {

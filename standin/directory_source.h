@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "directory_file.h"
+#include "directory.h"
 
 namespace standin {
 
@@ -18,10 +18,6 @@ namespace standin {
 // 65 535 mapping records and 65 535 entries, every field as exact bytes,
 // and little enough that a wrong file is refused before it is read.
 constexpr std::uint64_t kMaxDirectoryFileBytes = 128ull << 20;  // 128 MiB
-
-// A message line holds at most this many bytes; a longer one keeps its start
-// and its end (the file and the fault) around an elision.
-constexpr std::size_t kMaxMessageBytes = 400;
 
 // A settled version is served at most this long without a look at its
 // content: the first open after that reads the file again and compares its
@@ -77,13 +73,6 @@ std::shared_ptr<LoadedDirectory> currentDirectory();
 // failure answers false with one line in `error`: the file, the place in it
 // and the fault.
 bool loadDirectoryFile(const std::string &path, Directory *directory, std::string *error);
-
-// `text` as one line that a terminal shows as it stands: control characters
-// and bytes that are not UTF-8 as \xHH escapes, at most kMaxMessageBytes.
-std::string messageLine(const std::string &text);
-
-// One line on stderr, "DirectoryClient stand-in: " and messageLine(text).
-void reportLine(const std::string &text);
 
 // For tests, on the copy of this code that the test links (the stand-in
 // library keeps one of its own, which these never reach):

@@ -13,8 +13,11 @@
 #include "client_style.h"
 #include "directory_client.h"
 #include "directory_source.h"
-#include "standin_client.h"
-#include "standin_codes.h"
+#include "message_line.h"
+#include "record_fields.h"
+#include "list_table.h"
+#include "return_codes.h"
+#include "test_probe.h"
 
 namespace standin {
 namespace {
@@ -60,7 +63,7 @@ extern "C" {
 int DIRECTORY_CLIENT_CALL OpenMappingList(const void *selector, std::uint16_t *handle, std::uint16_t *count,
                                           StatusBlock *status) {
     return guarded(status, [&]() -> int {
-        if (!selector || std::memcmp(selector, kSelector, sizeof kSelector) != 0) {
+        if (!selector || std::memcmp(selector, dirbridge::kMappingSelector, sizeof dirbridge::kMappingSelector) != 0) {
             setReturnCode(status, kUnknownSelector);
             return kUnknownSelector;
         }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tools that run Windows programs: start_wine_session NAME
 # starts a wine session in the Windows build's own prefix
 # (build/windows-x86/wine), which ends when the sourcing tool exits.

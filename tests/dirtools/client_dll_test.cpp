@@ -103,8 +103,8 @@ TEST(ClientDll, TheVerdictAndTheRebuildSayWhatFits) {
          {"calling convention: neither __stdcall nor __cdecl: GetCurrentId popped 12 bytes of arguments, not 8 or 0",
           "DOES NOT FIT: no build of dirbridge.dll can use it: its GetCurrentId is neither __stdcall nor __cdecl"}},
         {"no DLL on the search path", notFound, stdcallPlain, false, false,
-         {"DirectoryClient.dll: not found on the DLL search path: does not load: LoadLibrary error 126",
-          "DOES NOT FIT: no build of dirbridge.dll can use it: there is none to load"}},
+         {"NOT FOUND: DirectoryClient.dll is neither beside this program nor on the DLL search path: put it in "
+          "bin\\, beside dirbridge.dll"}},
     };
     for (const ReportCase &test : cases) {
         const dirtools::ClientDllReport report = dirtools::reportOn(test.dll, test.built);
@@ -112,6 +112,49 @@ TEST(ClientDll, TheVerdictAndTheRebuildSayWhatFits) {
         EXPECT_EQ(report.conventionFits, test.conventionFits) << test.about;
         ASSERT_GE(report.lines.size(), test.lastLines.size()) << test.about;
         EXPECT_EQ(linesFrom(report, report.lines.size() - test.lastLines.size()), test.lastLines) << test.about;
+    }
+}
+
+// The verdict's kind: not found, found but not loading (a DLL of its own
+// missing), of another machine, not fitting this build, fitting.
+TEST(ClientDll, TheVerdictTellsMissingFromNotLoadingFromNotFitting) {
+    const BuiltLibrary stdcallPlain = {Convention::Stdcall, namesInForm(NameForm::Plain)};
+    ClientDllFacts notFound;
+    notFound.loadFailure = "LoadLibrary error 126";
+    ClientDllFacts unloadable;
+    unloadable.path = "C:\\client\\DirectoryClient.dll";
+    unloadable.machine = "x86 (32-bit)";
+    unloadable.is32BitX86 = true;
+    unloadable.loadFailure = "LoadLibrary error 126 (Module not found.)";
+    ClientDllFacts wide = unloadable;
+    wide.machine = "x86-64 (64-bit)";
+    wide.is32BitX86 = false;
+    wide.loadFailure = "LoadLibrary error 193";
+    const struct {
+        const char *about;
+        ClientDllFacts dll;
+        dirtools::ClientFit fit;
+        std::string verdict;
+    } cases[] = {
+        {"none anywhere", notFound, dirtools::ClientFit::NotFound,
+         "NOT FOUND: DirectoryClient.dll is neither beside this program nor on the DLL search path: put it in bin\\, "
+         "beside dirbridge.dll"},
+        {"one that needs a DLL that is missing", unloadable, dirtools::ClientFit::DoesNotLoad,
+         "DOES NOT LOAD: Windows does not load DirectoryClient.dll: a DLL that it needs may be missing, or the file "
+         "is damaged"},
+        {"a 64-bit one", wide, dirtools::ClientFit::DoesNotFit,
+         "DOES NOT FIT: no build of dirbridge.dll can use it: a 32-bit process loads only an x86 (32-bit) DLL, and "
+         "this one is x86-64 (64-bit)"},
+        {"a __cdecl one", loadedDll(NameForm::Plain, 0), dirtools::ClientFit::DoesNotFit,
+         "DOES NOT FIT: this build's dirbridge.dll calls __stdcall where DirectoryClient.dll is __cdecl"},
+        {"a fitting one", loadedDll(NameForm::Plain, 8), dirtools::ClientFit::Fits,
+         "fits: this build's dirbridge.dll calls __stdcall and imports the names DirectoryClient.dll exports"},
+    };
+    for (const auto &test : cases) {
+        const dirtools::ClientDllReport report = dirtools::reportOn(test.dll, stdcallPlain);
+        EXPECT_EQ(report.fit, test.fit) << test.about;
+        EXPECT_EQ(report.verdict, test.verdict) << test.about;
+        EXPECT_EQ(report.fits, test.fit == dirtools::ClientFit::Fits) << test.about;
     }
 }
 

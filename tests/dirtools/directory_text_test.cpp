@@ -5,7 +5,7 @@
 #include <string>
 
 #include "directory_client.h"
-#include "directory_file.h"
+#include "directory_json.h"
 #include "directory_text.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // - INTERPOSER_SWAP="A:B": after each close of the mapping list the file
 //   that DIRECTORY_CLIENT_DATA names (a link) is made to point to the other
 //   of A and B, as if the directory changed between the two lists;
-// - INTERPOSER_SIGNAL_AT_FSYNC=INT or TERM: the first fsync raises that
-//   signal, while the dump's file written aside exists.
+// - INTERPOSER_SIGNAL_AT_FSYNC=N: the first fsync raises signal N, while
+//   the dump's file written aside exists.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -46,7 +46,7 @@ extern "C" int CloseMappingList(ListHandle handle, StatusBlock *status) {
 
 extern "C" int fsync(int descriptor) {
     static const auto real = next<int (*)(int)>("fsync");
-    const char *signalName = std::getenv("INTERPOSER_SIGNAL_AT_FSYNC");
-    if (signalName) std::raise(std::strcmp(signalName, "TERM") == 0 ? SIGTERM : SIGINT);
+    const char *signalNumber = std::getenv("INTERPOSER_SIGNAL_AT_FSYNC");
+    if (signalNumber) std::raise(std::atoi(signalNumber));
     return real(descriptor);
 }

@@ -12,7 +12,7 @@
 
 #include "directory_client.h"
 #include "directory_dump.h"
-#include "directory_file.h"
+#include "directory_json.h"
 #include "directory_source.h"
 #include "directory_text.h"
 #include "entry_resolution.h"

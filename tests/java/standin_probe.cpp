@@ -7,7 +7,7 @@
 
 #include "directory_client.h"
 #include "org_dirbridge_StandInProbe.h"
-#include "standin_codes.h"
+#include "test_probe.h"
 
 extern "C" {
 

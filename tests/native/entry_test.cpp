@@ -2,7 +2,9 @@
 // fallbacks, the initialisation retry, and what is asked of the client.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "directory_client.h"
 #include "entry_resolution.h"
@@ -33,6 +35,7 @@ void setUpDirectory() {
         {"E9", 0, "GREY", "", "", ""},   // overrideName zero-filled below
         {"E10", 0, "PLAIN", "", " ,LEAD ON", ""},
         {"E11", 7, "SEVEN", "", "", ""},
+        {"E12", 255, "LAST", "K12", "", ""},
     };
     for (const EntryFields &fields : entries) client().entries.records.push_back(entryRecord(fields));
     fake::putBytes(&client().entries.records[6], kOverrideIdOffset, kZeros8);
@@ -98,6 +101,8 @@ TEST(EntryResolution, MatchesByTheFourRulesAndTheKind6Rules) {
         {" ,LEAD", "E10", kEntry, "PLAIN                ", "E10     "},  // leading delimiters stay
         {"LEAD", "E10", kNone, "", ""},
         {"SEVEN", "E11", kEntry, "SEVEN                ", "E11     "},  // kinds other than 6 are alike
+        {"LAST", "E12", kEntry, "LAST                 ", "E12     "},
+        {"", "K12", kNone, "", ""},  // a kind6Id counts only in kind 6
         {"", "E1", kEntry, "SMITH, JOHN          ", "E1      "},        // empty name: a blank override name
         {"", "X2", kNone, "", ""},                                       // ...not a set one
         {"SMITH", "", kEntry, "SMITH, JOHN          ", "E1      "},     // empty id: a blank override id
@@ -124,7 +129,7 @@ TEST(EntryResolution, TheFirstMatchEndsTheScan) {
 TEST(EntryResolution, WithoutAMatchTheCurrentIdentifierDecides) {
     setUpDirectory();
     EXPECT_EQ(resolve("NOBODY", "U1").outcome, ResolveOutcome::CurrentId);
-    EXPECT_EQ(client().entries.nexts, 11);  // the whole list
+    EXPECT_EQ(client().entries.nexts, 12);  // the whole list
     EXPECT_EQ(client().entries.closes, 1);
     EXPECT_EQ(client().currentIdCalls, 1);
     EXPECT_EQ(client().calls.back(), "GetCurrentId");  // after the close
@@ -137,6 +142,29 @@ TEST(EntryResolution, WithoutAMatchTheCurrentIdentifierDecides) {
     setUpDirectory();
     client().currentIdCode = 3;
     EXPECT_EQ(resolve("NOBODY", "").outcome, kKind6);
+}
+
+// All 8 bytes of the identifier decide, and only they: GetCurrentId's last
+// 4 bytes are not part of it.
+TEST(EntryResolution, TheCurrentIdentifierIsItsFirst8Bytes) {
+    struct CurrentIdCase {
+        const char *id;
+        const char *tail;  // what GetCurrentId writes after the identifier
+        ResolveOutcome outcome;
+    };
+    const CurrentIdCase cases[] = {
+        {"U1234567", "", ResolveOutcome::CurrentId},
+        {"U1234568", "", kNone},  // only the 8th byte differs
+        {"X1234567", "", kNone},  // only the 1st
+        {"U1234567", "TAIL", ResolveOutcome::CurrentId},
+        {"U1234567", "    ", ResolveOutcome::CurrentId},
+    };
+    for (const CurrentIdCase &c : cases) {
+        setUpDirectory();
+        client().currentId = "U1234567";
+        client().currentIdTail = c.tail;
+        EXPECT_EQ(resolve("NOBODY", c.id).outcome, c.outcome) << c.id << " '" << c.tail << "'";
+    }
 }
 
 TEST(EntryResolution, AnEmptyListTakesTheFallback) {
@@ -178,6 +206,8 @@ TEST(EntryResolution, InitialisesOnceWhenTheClientAsksAndOpensAgain) {
     const std::vector<std::string> expected = {"OpenEntryList", "InitializeClient", "OpenEntryList", "NextEntry",
                                                "CloseEntryList"};
     EXPECT_EQ(client().calls, expected);
+    const std::vector<std::array<const void *, 3>> threeNulls = {{nullptr, nullptr, nullptr}};
+    EXPECT_EQ(client().initializeArguments, threeNulls);
 }
 
 // A failed next hands out a decoy that would match; it must not be read.

@@ -155,6 +155,27 @@ TEST_P(ClientFaults, AFailedNextEndsTheScanWithTheFailureResultAndIsNotRead) {
     }
 }
 
+// The caller does not clear the record pointer before a next: a client may
+// set it at a list's first next alone and fill that one record in place at
+// every later next. Such a client is answered as any other; a success that
+// never set the pointer reads as a failure at the first next.
+TEST_P(ClientFaults, TheRecordPointerLastsFromTheOpenToTheClose) {
+    for (const Query &query : queries()) {
+        const bridge::Method &method = bridge::method(query.method);
+        SCOPED_TRACE(describeQuery(query));
+        setUpDirectory(GetParam());
+        listOf(method).recordPointer = fake::RecordPointer::FirstNextOnly;
+        EXPECT_EQ(ask(query), query.answer);
+        EXPECT_EQ(listOf(method).nexts, query.lastFetched + 1);
+        setUpDirectory(GetParam());
+        listOf(method).recordPointer = fake::RecordPointer::Never;
+        EXPECT_EQ(ask(query), failureAnswer(method));
+        EXPECT_EQ(listOf(method).nexts, 1);
+        EXPECT_EQ(listOf(method).closes, 1);
+        EXPECT_EQ(client().currentIdCalls, 0);
+    }
+}
+
 TEST_P(ClientFaults, AListingWithoutScratchStorageAnswersNullAfterClosingTheList) {
     for (const Query &query : queries()) {
         const bridge::Method &method = bridge::method(query.method);
@@ -211,6 +232,9 @@ TEST_P(ClientFaults, EntryResolutionInitialisesOnceAndCountsAFailedCurrentIdAsNo
         EXPECT_EQ(ask({"resolveEntry", name.c_str(), c.id, c.answer, 0}), c.answer);
         EXPECT_EQ(client().entries.opens, c.opens);
         EXPECT_EQ(client().initializes, c.initializes);
+        for (const auto &arguments : client().initializeArguments) {
+            EXPECT_TRUE(arguments[0] == nullptr && arguments[1] == nullptr && arguments[2] == nullptr);
+        }
         EXPECT_EQ(client().currentIdCalls, c.currentIdCalls);
     }
 }

@@ -58,6 +58,17 @@ TEST(Listings, EveryCodeOfTheScopeInListOrder) {
     EXPECT_EQ(list(false, "S2      ").codes, std::vector<std::string>{"B8      "});
 }
 
+// All 8 bytes of the scope decide, the last as the first.
+TEST(Listings, ScopesThatDifferInOneByteOnlyAreTwoScopes) {
+    fake::reset();
+    client().mappings.records = {mappingRecord("A1", "B1", "SCOPE001"), mappingRecord("A2", "B2", "SCOPE002"),
+                                 mappingRecord("A3", "B3", "XCOPE001"), mappingRecord("A4", "B4", "SCOPE001")};
+    EXPECT_EQ(list(true, "SCOPE001").codes, (std::vector<std::string>{"A1      ", "A4      "}));
+    EXPECT_EQ(list(false, "SCOPE002").codes, std::vector<std::string>{"B2      "});
+    EXPECT_EQ(list(true, "XCOPE001").codes, std::vector<std::string>{"A3      "});
+    EXPECT_FALSE(list(true, "SCOPE003").answered);
+}
+
 TEST(Listings, NoCodeAnswersNothing) {
     setUpDirectory();
     EXPECT_FALSE(list(true, "S3").answered);

@@ -125,6 +125,21 @@ TEST_F(Lookups, FieldsEndingInAZeroByteMatchNoKey) {
     EXPECT_EQ(lookUp(true, "S1", "B8"), "AB");  // the answer ends at the zero byte
 }
 
+// All 8 bytes of a code and of a scope decide: a key that differs from a
+// record's field in its first or its last byte only matches nothing.
+TEST_F(Lookups, EveryByteOfTheCodeAndTheScopeDecides) {
+    client().mappings.records = {mappingRecord("ONE", "ABCDEFGH", "SCOPE001")};
+    EXPECT_EQ(lookUp(true, "SCOPE001", "ABCDEFGH"), "ONE     ");
+    EXPECT_EQ(lookUp(false, "SCOPE001", "ONE"), "ABCDEFGH");
+    for (const std::size_t position : {0, 7}) {
+        std::string code = "ABCDEFGH", scope = "SCOPE001";
+        code[position] = scope[position] = '9';
+        EXPECT_EQ(lookUp(true, "SCOPE001", code.c_str()), "") << code;
+        EXPECT_EQ(lookUp(true, scope.c_str(), "ABCDEFGH"), "") << scope;
+        EXPECT_EQ(lookUp(false, scope.c_str(), "ONE"), "") << scope;
+    }
+}
+
 TEST_F(Lookups, MultiByteCodesAreComparedByTheirBytes) {
     client().mappings.records = {
         mappingRecord("ONE", "ABCDEF\xC3\xA9", "S1"),

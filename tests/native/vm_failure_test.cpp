@@ -27,8 +27,9 @@ using testjni::TestEnv;
 
 namespace {
 
-// Every kind of answer: Latin-1 bytes (made with NewString), a kind-6 entry,
-// an override, no match, the current identifier.
+// Every kind of answer: Latin-1 bytes and an overlong form of U+0000 (made
+// with NewString, one character per byte), a kind-6 entry, an override, no
+// match, the current identifier.
 void setUpDirectory() {
     fake::reset();
     client().mappings.records = {
@@ -36,11 +37,13 @@ void setUpDirectory() {
         mappingRecord("A4", "B8", "S1"),
         mappingRecord("Caf\xE9", "B9", "S1"),
         mappingRecord("A6", "B7", "S1"),
+        mappingRecord("\xE0\x80\x80" "AB", "B5", "S1"),
     };
     client().entries.records = {
         entryRecord({"E0000001", 0, "SMITH, JOHN"}),
         entryRecord({"E0000003", 6, "", "K0000003"}),
         entryRecord({"E0000004", 0, "M\xFCLLER, ANNA", "", "MULLER"}),
+        entryRecord({"E0000005", 0, "\xE0\x80\x80" "LONG", "", "OVER"}),
     };
     client().currentId = "U0000001";
 }
@@ -56,18 +59,21 @@ const std::vector<Call> &calls() {
     static const std::vector<Call> table = {
         {"findFirstCode", "S1", "B7", stringOf("A3      ")},
         {"findFirstCode", "S1", "B9", stringOf("Caf\xE9    ")},
+        {"findFirstCode", "S1", "B5", stringOf("\xE0\x80\x80" "AB   ")},
         {"findFirstCode", "S9", "B7", stringOf(kDefaultText)},
         {"findFirstCode", nullptr, "B7", stringOf(kDefaultText)},
         {"findFirstCode", "S1", nullptr, stringOf(kDefaultText)},
         {"findSecondCode", "S1", "A4", stringOf("B8      ")},
         {"findSecondCode", "S1", "B7", stringOf(kDefaultText)},
-        {"listFirstCodes", "S1", nullptr, stringArrayOf({"A3      ", "A4      ", "Caf\xE9    ", "A6      "})},
+        {"listFirstCodes", "S1", nullptr, stringArrayOf({"A3      ", "A4      ", "Caf\xE9    ", "A6      ",
+                                                             "\xE0\x80\x80" "AB   "})},
         {"listFirstCodes", "S9", nullptr, testjni::nullValue()},
         {"listFirstCodes", nullptr, nullptr, testjni::nullValue()},
-        {"listSecondCodes", "S1", nullptr, stringArrayOf({"B7      ", "B8      ", "B9      ", "B7      "})},
+        {"listSecondCodes", "S1", nullptr, stringArrayOf({"B7      ", "B8      ", "B9      ", "B7      ", "B5      "})},
         {"resolveEntry", "SMITH", "E0000001", stringArrayOf({"SMITH, JOHN          ", "E0000001"})},
         {"resolveEntry", "", "K0000003", stringArrayOf({kDefaultText, "E0000003"})},
         {"resolveEntry", "MULLER", "E0000004", stringArrayOf({"M\xFCLLER, ANNA         ", "E0000004"})},
+        {"resolveEntry", "OVER", "E0000005", stringArrayOf({"\xE0\x80\x80" "LONG              ", "E0000005"})},
         {"resolveEntry", "NOBODY", "E9999999", stringArrayOf({kNoMatchText, kNoMatchText})},
         {"resolveEntry", "NOBODY", "U0000001", stringArrayOf({kDefaultText, kDefaultText})},
         {"resolveEntry", nullptr, "E0000001", stringArrayOf({kDefaultText, kDefaultText})},

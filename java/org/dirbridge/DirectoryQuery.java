@@ -179,7 +179,7 @@ public final class DirectoryQuery {
 
     /** The command's name and version. */
     static String versionLine() {
-        return "dirbridge-query (dirbridge) " + Version.NUMBER;
+        return "dirbridge-query (dirbridge) " + Version.NUMBER + ", commit " + Version.COMMIT;
     }
 
     /** The query the arguments name, or null. */

@@ -132,8 +132,9 @@ class QueryCommandTest {
 
     @Test
     void namesTheProjectsVersion() {
-        assertEquals("dirbridge-query (dirbridge) " + System.getProperty("dirbridge.test.version"),
-                DirectoryQuery.versionLine());
+        assertEquals("dirbridge-query (dirbridge) " + System.getProperty("dirbridge.test.version") + ", commit "
+                + Version.COMMIT, DirectoryQuery.versionLine());
+        assertTrue(Version.COMMIT.matches("[0-9a-f]{7,40}(-dirty)?|unknown"), Version.COMMIT);
     }
 
     @Test

@@ -87,8 +87,20 @@ int next(FakeList &list, const char *name, const unsigned char **record, StatusB
     if (position == list.failNextAt) return failNext(list, record, status, list.nextFailureCode);
     if (!list.isOpen || position >= static_cast<long>(list.records.size())) return failNext(list, record, status, 88);
     const Record &stored = list.records[static_cast<std::size_t>(position)];
-    *record = untidy() ? standin::handOutRecord(list.recordBuffer.data(), stored.data(), stored.size())
-                       : stored.data();
+    switch (list.recordPointer) {
+        case RecordPointer::EveryNext:
+            *record = untidy() ? standin::handOutRecord(list.recordBuffer.data(), stored.data(), stored.size())
+                               : stored.data();
+            break;
+        case RecordPointer::FirstNextOnly: {
+            const unsigned char *filled =
+                standin::handOutRecord(list.recordBuffer.data(), stored.data(), stored.size());
+            if (position == 0) *record = filled;
+            break;
+        }
+        case RecordPointer::Never:
+            break;
+    }
     return report(status, 0);
 }
 
@@ -137,11 +149,13 @@ int GetCurrentId(char *buffer12, StatusBlock *status) {
     ++client.currentIdCalls;
     standin::fillCurrentId(buffer12, reinterpret_cast<const unsigned char *>(client.currentId.data()),
                            client.currentIdCode == 0 ? kCurrentIdBufferSize : client.currentIdBytesOnFailure);
+    if (client.currentIdCode == 0) std::memcpy(buffer12 + 8, client.currentIdTail.data(), client.currentIdTail.size());
     return fake::report(status, client.currentIdCode);
 }
 
-int InitializeClient(void *, void *, void *, StatusBlock *status) {
+int InitializeClient(void *first, void *second, void *third, StatusBlock *status) {
     fake::client().calls.push_back("InitializeClient");
+    fake::client().initializeArguments.push_back({first, second, third});
     ++fake::client().initializes;
     return fake::report(status, standin::initializeReturnCode(fake::client().style));
 }

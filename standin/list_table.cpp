@@ -1,4 +1,4 @@
-#include "standin_client.h"
+#include "list_table.h"
 
 #include <atomic>
 #include <mutex>

@@ -30,8 +30,9 @@
 
 #include "directory_client.h"
 #include "directory_source.h"
+#include "message_line.h"
 #include "served_file.h"
-#include "standin_codes.h"
+#include "return_codes.h"
 
 namespace {
 

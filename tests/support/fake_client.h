@@ -4,6 +4,7 @@
 #ifndef DIRBRIDGE_TESTS_FAKE_CLIENT_H
 #define DIRBRIDGE_TESTS_FAKE_CLIENT_H
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@ namespace fake {
 
 using Record = std::vector<unsigned char>;  // each its own allocation of the record's exact size
 
+// When a successful next writes the record pointer.
+enum class RecordPointer {
+    EveryNext,     // to the record handed out (untidy: the list's record buffer)
+    FirstNextOnly, // at the list's first next only: every record is filled into the list's
+                   // one record buffer, in place, and the pointer stays where it was
+    Never,         // a success that hands out no record
+};
+
 struct FakeList {
     std::vector<Record> records;
     std::vector<std::int32_t> openCodes;  // returnCode of the 1st, 2nd, ... open; 0 past the end
@@ -22,6 +31,7 @@ struct FakeList {
     Record decoy;                         // ...and sets the pointer to this record all the same
                                           // (if empty: untidy, to the poisoned record buffer; tidy, not at all)
     std::int32_t closeCode = 0;           // the close answers this; the list is closed all the same
+    RecordPointer recordPointer = RecordPointer::EveryNext;
     // The untidy style's: every record of the list is handed out of it.
     std::vector<unsigned char> recordBuffer = std::vector<unsigned char>(standin::kRecordBufferSize);
     // Counted:
@@ -38,7 +48,9 @@ struct FakeClient {
     std::string currentId = "        ";  // 8 bytes
     std::int32_t currentIdCode = 0;      // nonzero: GetCurrentId fails...
     std::size_t currentIdBytesOnFailure = 0;  // ...after filling this many bytes of the buffer
+    std::string currentIdTail;                // a success writes these (4) bytes after the identifier
     int initializes = 0, currentIdCalls = 0;
+    std::vector<std::array<const void *, 3>> initializeArguments;  // of each InitializeClient
     std::vector<std::string> calls;  // every operation, in order
 };
 

@@ -1,19 +1,17 @@
 // The stand-in's open lists: a table of handles, each slot holding the
 // version of the directory its list was opened on, so that lists already
 // open keep what they were opened with when the file changes.
-#ifndef DIRBRIDGE_STANDIN_STANDIN_CLIENT_H
-#define DIRBRIDGE_STANDIN_STANDIN_CLIENT_H
+#ifndef DIRBRIDGE_STANDIN_LIST_TABLE_H
+#define DIRBRIDGE_STANDIN_LIST_TABLE_H
 
 #include <cstdint>
 #include <memory>
 
 #include "directory_client.h"
 #include "directory_source.h"
-#include "standin_codes.h"
+#include "return_codes.h"
 
 namespace standin {
-
-constexpr char kSelector[] = "MAP";  // the selector the library passes
 
 enum class ListKind : unsigned char { None, Mapping, Entry };
 

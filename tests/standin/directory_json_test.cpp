@@ -4,7 +4,7 @@
 #include <string>
 
 #include "directory_client.h"
-#include "directory_file.h"
+#include "directory_json.h"
 #include "directory_source.h"
 
 namespace {

@@ -1,6 +1,8 @@
-// The directory file the stand-in DirectoryClient serves its lists from.
-#ifndef DIRBRIDGE_STANDIN_DIRECTORY_FILE_H
-#define DIRBRIDGE_STANDIN_DIRECTORY_FILE_H
+// The directory the stand-in DirectoryClient serves: its two lists, their
+// records and the faults they are to show, and the client style. The model
+// alone; directory_json.h reads it from a directory file's text.
+#ifndef DIRBRIDGE_STANDIN_DIRECTORY_H
+#define DIRBRIDGE_STANDIN_DIRECTORY_H
 
 #include <cstdint>
 #include <memory>
@@ -39,11 +41,6 @@ struct Directory {
     // most 12: currentId, then zero bytes).
     std::size_t currentIdBytesOnFailure = 0;
 };
-
-// Reads a directory file's text. On failure answers false with one line in
-// `error`: the place in the text and the fault. (directory_source.h reads the
-// file itself.)
-bool parseDirectory(const std::string &text, Directory *directory, std::string *error);
 
 }  // namespace standin
 

@@ -1,4 +1,4 @@
-#include "directory_file.h"
+#include "directory_json.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,42 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "directory_client.h"
+#include "record_fields.h"
 
 namespace standin {
 namespace {
 
 using nlohmann::json;
-
-// Builds the document like nlohmann's own parser, but keeps the parse error's
-// message (line, column, fault) instead of throwing it.
-class MessageKeepingSax {
-public:
-    explicit MessageKeepingSax(json *root) : dom_(*root, false) {}
-    bool null() { return dom_.null(); }
-    bool boolean(bool value) { return dom_.boolean(value); }
-    bool number_integer(json::number_integer_t value) { return dom_.number_integer(value); }
-    bool number_unsigned(json::number_unsigned_t value) { return dom_.number_unsigned(value); }
-    bool number_float(json::number_float_t value, const std::string &text) { return dom_.number_float(value, text); }
-    bool string(std::string &value) { return dom_.string(value); }
-    bool binary(json::binary_t &value) { return dom_.binary(value); }
-    bool start_object(std::size_t elements) { return dom_.start_object(elements); }
-    bool key(std::string &value) { return dom_.key(value); }
-    bool end_object() { return dom_.end_object(); }
-    bool start_array(std::size_t elements) { return dom_.start_array(elements); }
-    bool end_array() { return dom_.end_array(); }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &fault) {
-        message_ = fault.what();
-        const std::string prefix = "] ";
-        const std::size_t cut = message_.find(prefix);  // drop nlohmann's "[json.exception...]" tag
-        if (cut != std::string::npos) message_ = message_.substr(cut + prefix.size());
-        return false;
-    }
-    const std::string &message() const { return message_; }
-
-private:
-    nlohmann::detail::json_sax_dom_parser<json> dom_;
-    std::string message_;
-};
 
 // One fault of the document; `place` is a path of keys and indexes.
 struct Reader {
@@ -221,10 +191,38 @@ struct Reader {
                readBoolean(list["sharedPosition"], place + "/sharedPosition", &out->sharedPosition);
     }
 
+    // A record from its fields, as the table has them: a text field
+    // blank-filled to its width (all blanks when missing), a byte field a
+    // whole number from 0 to 255 (0 when missing).
+    bool readRecord(const json &record, const std::string &place, const dirbridge::RecordField *fields,
+                    std::size_t fieldCount, unsigned char *bytes) {
+        if (!record.is_object()) return fail(place, "expected an object");
+        for (auto item = record.begin(); item != record.end(); ++item) {
+            bool known = item.key() == "comment";
+            for (std::size_t index = 0; index < fieldCount; ++index) known = known || item.key() == fields[index].key;
+            if (!known) return fail(place + "/" + item.key(), "unknown key");
+        }
+        for (std::size_t index = 0; index < fieldCount; ++index) {
+            const dirbridge::RecordField &field = fields[index];
+            const std::string fieldPlace = place + "/" + field.key;
+            if (field.form == dirbridge::FieldForm::UnsignedByte) {
+                long long value = 0;
+                if (record.contains(field.key) && !readInteger(record[field.key], fieldPlace, 0, 255, &value)) {
+                    return false;
+                }
+                bytes[field.offset] = static_cast<unsigned char>(value);
+            } else if (!record.contains(field.key)) {
+                std::memset(bytes + field.offset, ' ', field.width);
+            } else if (!readField(record[field.key], fieldPlace, field.capacity, field.width, bytes + field.offset)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    template <std::size_t N>
     bool readRecords(const json &list, const std::string &place, const char *listName, const char *key,
-                     std::size_t recordSize,
-                     bool (Reader::*readRecord)(const json &, const std::string &, unsigned char *),
-                     RecordList *out) {
+                     std::size_t recordSize, const dirbridge::RecordField (&fields)[N], RecordList *out) {
         if (!list.contains(key)) return true;
         const json &records = list[key];
         const std::string recordsPlace = place + "/" + key;
@@ -240,56 +238,13 @@ struct Reader {
             const std::string recordPlace = recordsPlace + "/" + std::to_string(index);
             const bool read = given.is_object() && given.contains("bytes")
                                   ? readRecordBytes(given, recordPlace, recordSize, record.get())
-                                  : (this->*readRecord)(given, recordPlace, record.get());
+                                  : readRecord(given, recordPlace, fields, N, record.get());
             if (!read) {
                 return false;
             }
             out->records.push_back(std::move(record));
         }
         return true;
-    }
-
-    // A missing field is blank.
-    bool readCodeField(const json &record, const std::string &place, const char *key, std::size_t offset,
-                       unsigned char *bytes) {
-        if (!record.contains(key)) {
-            std::memset(bytes + offset, ' ', 8);
-            return true;
-        }
-        return readField(record[key], place + "/" + key, 8, 8, bytes + offset);
-    }
-
-    bool readMapping(const json &record, const std::string &place, unsigned char *bytes) {
-        return checkKeys(record, place, {"firstCode", "secondCode", "scopeCode"}) &&
-               readCodeField(record, place, "firstCode", kFirstCodeOffset, bytes) &&
-               readCodeField(record, place, "secondCode", kSecondCodeOffset, bytes) &&
-               readCodeField(record, place, "scopeCode", kScopeCodeOffset, bytes);
-    }
-
-    bool readNameField(const json &record, const std::string &place, const char *key, std::size_t offset,
-                       std::size_t capacity, unsigned char *bytes) {
-        if (!record.contains(key)) {
-            std::memset(bytes + offset, ' ', 21);
-            return true;
-        }
-        return readField(record[key], place + "/" + key, capacity, 21, bytes + offset);
-    }
-
-    bool readEntry(const json &record, const std::string &place, unsigned char *bytes) {
-        if (!checkKeys(record, place,
-                       {"entryId", "entryKind", "entryName", "kind6Id", "overrideName", "overrideId"})) {
-            return false;
-        }
-        long long kind = 0;
-        if (record.contains("entryKind") && !readInteger(record["entryKind"], place + "/entryKind", 0, 255, &kind)) {
-            return false;
-        }
-        bytes[kEntryKindOffset] = static_cast<unsigned char>(kind);
-        return readCodeField(record, place, "entryId", kEntryIdOffset, bytes) &&
-               readNameField(record, place, "entryName", kEntryNameOffset, kEntryNameTextMax, bytes) &&
-               readCodeField(record, place, "kind6Id", kKind6IdOffset, bytes) &&
-               readNameField(record, place, "overrideName", kOverrideNameOffset, 21, bytes) &&
-               readCodeField(record, place, "overrideId", kOverrideIdOffset, bytes);
     }
 
     bool readDirectory(const json &root, Directory *out) {
@@ -308,7 +263,7 @@ struct Reader {
                             "sharedPosition"}) ||
                 !readListSwitches(list, "/mappingList", &out->mappingList) ||
                 !readRecords(list, "/mappingList", "mapping list", "records", kMappingRecordSize,
-                             &Reader::readMapping, &out->mappingList)) {
+                             dirbridge::kMappingFields, &out->mappingList)) {
                 return false;
             }
         }
@@ -322,13 +277,16 @@ struct Reader {
                  !readBoolean(list["needsInitialize"], "/entryList/needsInitialize", &out->needsInitialize)) ||
                 (list.contains("initializeHelps") &&
                  !readBoolean(list["initializeHelps"], "/entryList/initializeHelps", &out->initializeHelps)) ||
-                !readRecords(list, "/entryList", "entry list", "entries", kEntryRecordSize, &Reader::readEntry,
+                !readRecords(list, "/entryList", "entry list", "entries", kEntryRecordSize, dirbridge::kEntryFields,
                              &out->entryList)) {
                 return false;
             }
         }
         if (root.contains("currentId")) {
-            if (!readField(root["currentId"], "/currentId", 8, 8, out->currentId)) return false;
+            if (!readField(root["currentId"], "/currentId", dirbridge::kCodeWidth, dirbridge::kCodeWidth,
+                           out->currentId)) {
+                return false;
+            }
             out->hasCurrentId = true;
         }
         if (root.contains("currentIdReturnCode") &&
@@ -361,9 +319,14 @@ bool parseDirectory(const std::string &text, Directory *directory, std::string *
         return false;
     }
     json root;
-    MessageKeepingSax sax(&root);
-    if (!json::sax_parse(text, &sax)) {
-        *error = sax.message().empty() ? "not a JSON document" : sax.message();
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error &fault) {
+        // The fault with its place (line, column), without nlohmann's
+        // "[json.exception...]" tag.
+        const std::string message = fault.what();
+        const std::size_t cut = message.find("] ");
+        *error = cut == std::string::npos ? message : message.substr(cut + 2);
         return false;
     }
     Reader reader{error};

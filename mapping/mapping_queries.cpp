@@ -65,11 +65,13 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
     if (list.open() != 0) return false;
     const unsigned count = list.count();
     if (count == 0) return false;
-    // The table and the count in locals: the client never sees them, so they
-    // stay in registers across its calls.
+    // The key, the table and the counts in locals: the client never sees
+    // them, so they stay in registers (or this frame) across its calls.
     CodeField *const table = collected->reserve(count);
     if (!table) return false;
-    std::size_t kept = 0;
+    const CodeKey key = scope;
+    CodeField *kept = table;
+    std::size_t notPlainAscii = 0;
     bool failed = false;
     for (unsigned index = 0; index < count; ++index) {
         const unsigned char *record = list.next();
@@ -77,13 +79,14 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
             failed = true;  // the list is still closed, and the call answers null
             break;
         }
-        if (fieldEqualsKey(record, kScopeCodeOffset, scope)) {
-            extractField(record, codeOffset, &table[kept++]);
+        if (fieldEqualsKey(record, kScopeCodeOffset, key)) {
+            if (!extractCode(record, codeOffset, kept++)) ++notPlainAscii;
         }
     }
     list.close();
-    collected->keep(kept);
-    return !failed && kept > 0;
+    const std::size_t keptCount = static_cast<std::size_t>(kept - table);
+    collected->keep(keptCount, notPlainAscii);
+    return !failed && keptCount > 0;
 }
 
 }  // namespace

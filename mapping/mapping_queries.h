@@ -16,8 +16,8 @@ bool findFirstCode(const CodeKey &scope, const CodeKey &secondCode, CodeField *f
 // keys. False when no record matches or the list cannot be read.
 bool findSecondCode(const CodeKey &scope, const CodeKey &firstCode, CodeField *secondCode);
 
-// The codes a listing collected, in list order, each an extracted field.
-// Owns its scratch storage.
+// The codes a listing collected, in list order, each an extracted field, in
+// one table. Owns its scratch storage.
 class CollectedCodes {
 public:
     CollectedCodes() = default;
@@ -27,16 +27,24 @@ public:
 
     std::size_t count() const { return count_; }
     const CodeField &code(std::size_t index) const { return codes_[index]; }
+    // How many of the codes are not plain ASCII (isPlainAscii): none, for
+    // the usual listing.
+    std::size_t notPlainAsciiCount() const { return notPlainAscii_; }
 
     // Room for `capacity` codes in one allocation, to be filled in order and
     // then counted with keep(); null when there is no memory.
     CodeField *reserve(std::size_t capacity);
-    // The first `count` codes of the reserved room hold the codes collected.
-    void keep(std::size_t count) { count_ = count; }
+    // The first `count` codes of the reserved room hold the codes collected,
+    // `notPlainAscii` of them not plain ASCII.
+    void keep(std::size_t count, std::size_t notPlainAscii) {
+        count_ = count;
+        notPlainAscii_ = notPlainAscii;
+    }
 
 private:
     CodeField *codes_ = nullptr;
     std::size_t count_ = 0;
+    std::size_t notPlainAscii_ = 0;
 };
 
 // The secondCode of every record in the scope. False when there is none or

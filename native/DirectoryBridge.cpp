@@ -58,7 +58,7 @@ jobjectArray answerListing(JNIEnv *env, jclass bridgeClass, jstring scope, CodeL
     padKey(scopeChars.get(), &scopeKey);
     CollectedCodes codes;
     if (!listing(scopeKey, &codes)) return nullptr;
-    const jobjectArray array = newCodeStringArray(env, bridgeClass, &codes.code(0), codes.count());
+    const jobjectArray array = newCodeStringArray(env, bridgeClass, &codes.code(0), codes.count(), codes.notPlainAsciiCount());
     return array ? array : vmFailure<jobjectArray>(env);
 }
 

@@ -1,6 +1,7 @@
 #include "java_results.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "org_dirbridge_DirectoryBridge.h"  // the Java class's widths
@@ -14,8 +15,35 @@ namespace {
 // The longest result is a name text of 255 bytes.
 constexpr std::size_t kLongestResult = 255;
 
-static_assert(kCodeSlotUnits == org_dirbridge_DirectoryBridge_CODE_WIDTH + 1,
-              "a slot of codeStrings' table is a length and a code's chars");
+static_assert(std::is_same<jchar, std::uint16_t>::value, "jchar is a UTF-16 code unit");
+
+static_assert(kCodeSlotBytes == org_dirbridge_DirectoryBridge_CODE_WIDTH + 1 &&
+                  kDecodedSlotUnits == org_dirbridge_DirectoryBridge_CODE_WIDTH + 1,
+              "a slot of codeStrings' tables is a code's bytes and a tag, or a length and a code's chars");
+static_assert(kCodeWidth < kDecodedTag, "the tag of an ASCII code is never taken for kDecodedTag");
+
+// Tags the codes that are not plain ASCII in codeStrings' byte table, which
+// holds the codes as collected, and decodes those tagged kDecodedTag into
+// its char table, in order, one pass. The lenient decoding gives what
+// NewStringUTF gives for valid bytes, and newResultString's characters for
+// the others: the same string either way.
+void tagAndDecode(const CodeField *codes, std::size_t count, unsigned char *slots, jchar *decodedSlots) {
+    for (std::size_t index = 0; index < count; ++index) {
+        const CodeField &code = codes[index];
+        if (isPlainAscii<kCodeWidth>(code.bytes)) continue;  // tagged by its zero
+        std::size_t length = 0;
+        unsigned char high = 0;  // the high bits of the text's bytes
+        while (length < kCodeWidth && code.bytes[length] != '\0') high |= code.bytes[length++];
+        unsigned char &tag = slots[index * kCodeSlotBytes + kCodeWidth];
+        if (high < 0x80) {
+            tag = static_cast<unsigned char>(kCodeWidth - length);
+            continue;
+        }
+        tag = kDecodedTag;
+        decodedSlots[0] = static_cast<jchar>(decodeModifiedUtf8Leniently(code.bytes, length, decodedSlots + 1));
+        decodedSlots += kDecodedSlotUnits;
+    }
+}
 
 }  // namespace
 
@@ -46,32 +74,41 @@ bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsign
     return true;
 }
 
-static_assert(std::is_same<jchar, std::uint16_t>::value, "jchar is a UTF-16 code unit");
-
-jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count) {
+jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count,
+                                std::size_t notPlainAscii) {
     const jmethodID codeStrings = env->GetStaticMethodID(bridgeClass, kCodeStringsMethod, kCodeStringsSignature);
     if (!codeStrings) return nullptr;
-    ScopedLocalRef<jcharArray> table(env, env->NewCharArray(static_cast<jsize>(count * kCodeSlotUnits)));
-    if (!table.get()) return nullptr;
-    // No JNI call until the release: the VM may hold its collector meanwhile.
-    jchar *units = static_cast<jchar *>(env->GetPrimitiveArrayCritical(table.get(), nullptr));
-    if (!units) return nullptr;
-    for (std::size_t index = 0; index < count; ++index) {
-        jchar *slot = units + index * kCodeSlotUnits;
-        const CodeField &code = codes[index];
-        // The lenient decoding gives what NewStringUTF gives for valid bytes, and
-        // newResultString's characters for the others: the same string either way.
-        // Its answer for the usual code, eight ASCII bytes, is made at once.
-        if (widenPlainAscii<kCodeWidth>(code.bytes, slot + 1)) {
-            slot[0] = kCodeWidth;
-        } else {
-            slot[0] = static_cast<jchar>(decodeModifiedUtf8Leniently(code.bytes, fieldTextLength(code), slot + 1));
-        }
+    const jsize tableBytes = static_cast<jsize>(count * kCodeSlotBytes);
+    ScopedLocalRef<jbyteArray> codeSlots(env, env->NewByteArray(tableBytes));
+    if (!codeSlots.get()) return nullptr;
+    if (notPlainAscii == 0) {
+        // Every code is tagged by the zero that ends it: the table as it stands.
+        env->SetByteArrayRegion(codeSlots.get(), 0, tableBytes, reinterpret_cast<const jbyte *>(codes));
     }
-    env->ReleasePrimitiveArrayCritical(table.get(), units, 0);
-    jvalue arguments[2];
-    arguments[0].l = table.get();
-    arguments[1].i = static_cast<jint>(count);
+    // Room for every code that is not plain ASCII to be decoded; those that
+    // are ASCII after all leave their slots at the end unused.
+    ScopedLocalRef<jcharArray> decodedSlots(
+        env, notPlainAscii > 0 ? env->NewCharArray(static_cast<jsize>(notPlainAscii * kDecodedSlotUnits)) : nullptr);
+    if (notPlainAscii > 0) {
+        if (!decodedSlots.get()) return nullptr;
+        // No JNI call but these until the releases: the VM may hold its
+        // collector meanwhile.
+        void *slots = env->GetPrimitiveArrayCritical(codeSlots.get(), nullptr);
+        if (!slots) return nullptr;
+        void *units = env->GetPrimitiveArrayCritical(decodedSlots.get(), nullptr);
+        if (!units) {
+            env->ReleasePrimitiveArrayCritical(codeSlots.get(), slots, JNI_ABORT);
+            return nullptr;
+        }
+        std::memcpy(slots, codes, static_cast<std::size_t>(tableBytes));
+        tagAndDecode(codes, count, static_cast<unsigned char *>(slots), static_cast<jchar *>(units));
+        env->ReleasePrimitiveArrayCritical(decodedSlots.get(), units, 0);
+        env->ReleasePrimitiveArrayCritical(codeSlots.get(), slots, 0);
+    }
+    jvalue arguments[3];
+    arguments[0].l = codeSlots.get();
+    arguments[1].l = decodedSlots.get();
+    arguments[2].i = static_cast<jint>(count);
     ScopedLocalRef<jobject> strings(env, env->CallStaticObjectMethodA(bridgeClass, codeStrings, arguments));
     if (env->ExceptionCheck() || !strings.get()) return nullptr;
     return static_cast<jobjectArray>(strings.release());

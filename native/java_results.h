@@ -6,34 +6,21 @@
 #include <jni.h>
 
 #include <cstddef>
-#include <cstring>
 
 #include "native_frame.h"
 
 namespace dirbridge {
 
-// The modified UTF-8 bytes of a string argument, as far as any key takes them:
-// those of its first kNameWidth UTF-16 units (each gives one to three bytes, so
-// at least kNameWidth bytes, or the whole argument), zero-terminated. Read with
-// GetStringUTFRegion into the holder's own buffer: the same bytes as
-// GetStringUTFChars gives, without the VM allocating and freeing a copy of the
-// whole argument. A null argument, or a VM that does not deliver the bytes,
-// leaves get() null; vmFailed() tells the two apart.
+// The modified UTF-8 bytes of a string argument, the VM's copy of the whole
+// argument, released when the holder goes out of scope. A null argument, or a
+// VM that cannot deliver the bytes, leaves get() null; vmFailed() tells the
+// two apart.
 class ScopedUtfChars {
 public:
-    ScopedUtfChars(JNIEnv *env, jstring string) : string_(string) {
-        if (!string) return;
-        const jsize length = env->GetStringLength(string);
-        const jsize units = length < jsize{kNameWidth} ? length : jsize{kNameWidth};
-        // Zeroed first: the VM need not end the bytes with a zero, and bytes it
-        // did not write (it failed) read as none.
-        std::memset(bytes_, 0, sizeof bytes_);
-        if (units > 0) {
-            env->GetStringUTFRegion(string, 0, units, bytes_);
-            // A failed call writes nothing; the bytes of a unit are never zero.
-            if (bytes_[0] == '\0') return;
-        }
-        chars_ = bytes_;
+    ScopedUtfChars(JNIEnv *env, jstring string)
+        : env_(env), string_(string), chars_(string ? env->GetStringUTFChars(string, nullptr) : nullptr) {}
+    ~ScopedUtfChars() {
+        if (chars_) env_->ReleaseStringUTFChars(string_, chars_);
     }
     ScopedUtfChars(const ScopedUtfChars &) = delete;
     ScopedUtfChars &operator=(const ScopedUtfChars &) = delete;
@@ -43,10 +30,9 @@ public:
     bool vmFailed() const { return string_ != nullptr && chars_ == nullptr; }
 
 private:
-    static constexpr std::size_t kLongestUnitBytes = 3;  // modified UTF-8 of one UTF-16 unit
+    JNIEnv *env_;
     jstring string_;
-    const char *chars_ = nullptr;
-    char bytes_[kNameWidth * kLongestUnitBytes + 1];
+    const char *chars_;
 };
 
 // A local reference deleted when the holder goes out of scope, so a loop
@@ -90,16 +76,31 @@ bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsign
                       std::size_t length);
 
 // The String[] of a listing, one string per collected code, each the string
-// newResultString would make of it. The strings are made in Java, by the
-// private helper kCodeStringsMethod of the class whose native method runs
+// newResultString would make of it; `notPlainAscii` of the codes are not
+// plain ASCII (isPlainAscii). The strings are made in Java, by the private
+// helper kCodeStringsMethod of the class whose native method runs
 // (`bridgeClass`): one JNI call per string costs several times what the
-// whole helper does. The helper receives a char[] of `count` slots of
-// kCodeSlotUnits: the length of a code's text in UTF-16 units, then those
-// units. Null when the VM fails; an exception is then pending.
+// whole helper does. The helper receives:
+// - a byte[] of the codes as they are collected, one slot of kCodeSlotBytes
+//   each: a code's bytes, then in the place of the zero that ends them a tag.
+//   For a code whose text is ASCII, the tag is how many bytes the text is
+//   short of the width, and the text is made a Latin-1 string as its bytes
+//   stand: the usual code's tag is that zero itself, and its listing is handed
+//   over as collected, 9 bytes a code, none widened. For any other code the
+//   tag is kDecodedTag;
+// - a char[] of kDecodedSlotUnits for each code tagged kDecodedTag, in order:
+//   the length of its decoded text in UTF-16 units, then those units, and
+//   room for the others that are not plain ASCII, unused; null when every
+//   code is plain ASCII;
+// - `count`.
+// Null when the VM fails; an exception is then pending.
 constexpr char kCodeStringsMethod[] = "codeStrings";
-constexpr char kCodeStringsSignature[] = "([CI)[Ljava/lang/String;";
-constexpr std::size_t kCodeSlotUnits = 1 + kCodeWidth;
-jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count);
+constexpr char kCodeStringsSignature[] = "([B[CI)[Ljava/lang/String;";
+constexpr std::size_t kCodeSlotBytes = sizeof(CodeField);
+constexpr unsigned char kDecodedTag = 0x80;  // a negative byte in Java
+constexpr std::size_t kDecodedSlotUnits = 1 + kCodeWidth;
+jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count,
+                                std::size_t notPlainAscii);
 
 // Called when the VM failed: makes sure a Java exception is pending, since
 // the VM does not always raise one (GetStringUTFChars may just answer null).

@@ -8,44 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "native_frame.h"  // the word-at-a-time byte tests
+#include "native_frame.h"  // isPlainAscii, the word-at-a-time byte test
 
 namespace dirbridge {
-
-// True when N bytes are all ASCII and none of them zero, tested a word at a
-// time: the usual content of a field.
-template <std::size_t N>
-bool isPlainAscii(const unsigned char *bytes) {
-    static_assert(N % sizeof(FieldWord) == 0, "whole words");
-    FieldWord any = 0;  // a high bit of any word, or the mark of a zero byte in any
-    for (std::size_t at = 0; at < N; at += sizeof(FieldWord)) {
-        const FieldWord word = loadWord(bytes + at);
-        any |= (word & kHighByteBits) | ((word - kLowByteBits) & kHighByteBits);
-    }
-    return any == 0;
-}
-
-// N plain ASCII bytes (isPlainAscii) as their N UTF-16 units: what
-// decodeModifiedUtf8Leniently gives for them, eight at a time where the
-// processor widens eight bytes in one instruction. False, with nothing
-// written, for other bytes.
-template <std::size_t N>
-bool widenPlainAscii(const unsigned char *bytes, std::uint16_t *units) {
-    if (!isPlainAscii<N>(bytes)) return false;
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    for (; N - at >= 8; at += 8) {
-        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bytes + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(units + at), _mm_unpacklo_epi8(eight, _mm_setzero_si128()));
-    }
-#endif
-    for (; at < N; ++at) units[at] = bytes[at];
-    return true;
-}
 
 // True when the bytes are well-formed modified UTF-8 with no zero byte:
 // one-byte forms 01..7F, the two-byte forms of U+0000 (C0 80) and of U+0080 to

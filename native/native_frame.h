@@ -75,6 +75,19 @@ bool hasNoZeroByte(const unsigned char *bytes) {
     return !zero;
 }
 
+// True when N bytes are all ASCII and none of them zero, tested a word at a
+// time: the usual content of a field.
+template <std::size_t N>
+bool isPlainAscii(const unsigned char *bytes) {
+    static_assert(N % sizeof(FieldWord) == 0, "whole words");
+    FieldWord any = 0;  // a high bit of any word, or the mark of a zero byte in any
+    for (std::size_t at = 0; at < N; at += sizeof(FieldWord)) {
+        const FieldWord word = loadWord(bytes + at);
+        any |= (word & kHighByteBits) | ((word - kLowByteBits) & kHighByteBits);
+    }
+    return any == 0;
+}
+
 // extractField's byte by byte copy, for a field that may hold a zero byte.
 template <std::size_t W>
 void extractFieldBytes(const unsigned char *source, ExtractedField<W> *field) {
@@ -100,6 +113,19 @@ inline void extractField(const unsigned char *record, std::size_t offset, Extrac
         }
     }
     extractFieldBytes(source, field);
+}
+
+// extractField for a code, answering whether it is plain ASCII (isPlainAscii),
+// the usual code, copied whole; every other code is copied byte by byte.
+inline bool extractCode(const unsigned char *record, std::size_t offset, CodeField *code) {
+    const unsigned char *source = record + offset;
+    if (isPlainAscii<kCodeWidth>(source)) {
+        std::memcpy(code->bytes, source, kCodeWidth);
+        code->bytes[kCodeWidth] = '\0';
+        return true;
+    }
+    extractFieldBytes(source, code);
+    return false;
 }
 
 template <std::size_t W>

@@ -4,9 +4,8 @@
 // and the result's strings and array.
 // Beyond that each does the least: the floor's scans over the client, no
 // argument or result checks, no local references deleted where the VM's
-// guaranteed sixteen suffice. Arguments are read the cheapest way that gives
-// their bytes (GetStringUTFRegion into the call's own buffer). The product
-// library has none of this.
+// guaranteed sixteen suffice. Arguments are read as the library reads them
+// (GetStringUTFChars, and its release). The product library has none of this.
 #include <jni.h>
 
 #include <cstring>
@@ -25,23 +24,36 @@ namespace {
 constexpr std::size_t kFirstCode = 0;
 constexpr std::size_t kSecondCode = 8;
 
-// Reads the modified UTF-8 of an argument's first W UTF-16 units (at least W
-// bytes, or the whole argument: a unit gives one to three) into `utf`, zeroed
-// first: the same bytes as GetStringUTFChars gives, as far as a key takes
-// them, without the VM allocating a copy.
+// An argument's modified UTF-8 as the library reads it: the VM's copy of the
+// whole argument (GetStringUTFChars), released when the holder goes.
+class ArgumentBytes {
+public:
+    ArgumentBytes(JNIEnv *env, jstring argument)
+        : env_(env), argument_(argument), chars_(env->GetStringUTFChars(argument, nullptr)) {}
+    ~ArgumentBytes() {
+        if (chars_) env_->ReleaseStringUTFChars(argument_, chars_);
+    }
+    ArgumentBytes(const ArgumentBytes &) = delete;
+    ArgumentBytes &operator=(const ArgumentBytes &) = delete;
+    const char *get() const { return chars_ ? chars_ : ""; }
+
+private:
+    JNIEnv *env_;
+    jstring argument_;
+    const char *chars_;
+};
+
+// The modified UTF-8 of an argument's first W UTF-16 units (at least W bytes,
+// or the whole argument: a unit gives one to three) read with
+// GetStringUTFRegion into `utf`, zeroed first: the same bytes, as far as a
+// key takes them, without the VM allocating a copy. Measured beside the
+// library's way as information.
 template <std::size_t W>
-void readArgument(JNIEnv *env, jstring argument, char (&utf)[W * 3 + 1]) {
+void readArgumentRegion(JNIEnv *env, jstring argument, char (&utf)[W * 3 + 1]) {
     std::memset(utf, 0, sizeof utf);
     const jsize length = env->GetStringLength(argument);
     const jsize units = length < static_cast<jsize>(W) ? length : static_cast<jsize>(W);
     if (units > 0) env->GetStringUTFRegion(argument, 0, units, utf);
-}
-
-// GetStringUTFChars and its release, the bytes unused: the other way to read
-// an argument, measured beside readArgument.
-void readArgumentCopy(JNIEnv *env, jstring argument) {
-    const char *chars = env->GetStringUTFChars(argument, nullptr);
-    if (chars) env->ReleaseStringUTFChars(argument, chars);
 }
 
 // A string argument as a key: its bytes cut at W, blank-filled to W.
@@ -49,8 +61,8 @@ template <std::size_t W>
 struct Key {
     unsigned char bytes[W];
     void read(JNIEnv *env, jstring argument) {
-        char utf[W * 3 + 1];
-        readArgument<W>(env, argument, utf);
+        const ArgumentBytes argumentBytes(env, argument);
+        const char *utf = argumentBytes.get();
         std::size_t length = 0;
         while (length < W && utf[length] != '\0') {
             bytes[length] = static_cast<unsigned char>(utf[length]);
@@ -189,50 +201,47 @@ JNIEXPORT jint JNICALL Java_org_dirbridge_bench_NativeFloor_walkRepeatedly(JNIEn
 
 // The JNI work of an answer alone, with no client: what a lookup, a listing
 // of nothing and a resolveEntry miss must do of the VM, each argument read as
-// the keys are.
+// the library reads it.
 JNIEXPORT jstring JNICALL Java_org_dirbridge_bench_NativeFloor_lookupJniWork(JNIEnv *env, jclass, jstring scope,
                                                                              jstring code) {
-    char codeBytes[kCodeBytes * 3 + 1], scopeBytes[kCodeBytes * 3 + 1];
-    readArgument<kCodeBytes>(env, code, codeBytes);
-    readArgument<kCodeBytes>(env, scope, scopeBytes);
+    const ArgumentBytes codeBytes(env, code), scopeBytes(env, scope);
     return env->NewStringUTF(kDefaultText);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_listingJniWork(JNIEnv *env, jclass,
                                                                                    jstring scope) {
-    char scopeBytes[kCodeBytes * 3 + 1];
-    readArgument<kCodeBytes>(env, scope, scopeBytes);
+    const ArgumentBytes scopeBytes(env, scope);
     return nullptr;
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_resolveJniWork(JNIEnv *env, jclass,
                                                                                    jstring name, jstring id) {
-    char nameBytes[kNameBytes * 3 + 1], idBytes[kCodeBytes * 3 + 1];
-    readArgument<kNameBytes>(env, name, nameBytes);
-    readArgument<kCodeBytes>(env, id, idBytes);
+    const ArgumentBytes nameBytes(env, name), idBytes(env, id);
     return answerPair(env, name, kNoMatchText, kNoMatchText);
 }
 
-// The same JNI work with each argument read as the VM's copy of its whole
-// modified UTF-8 (GetStringUTFChars and its release): what reading into the
-// call's own buffer is measured against.
-JNIEXPORT jstring JNICALL Java_org_dirbridge_bench_NativeFloor_lookupJniWorkCopying(JNIEnv *env, jclass,
-                                                                                    jstring scope, jstring code) {
-    readArgumentCopy(env, code);
-    readArgumentCopy(env, scope);
+// The same JNI work with each argument's first units read with
+// GetStringUTFRegion into the call's own buffer, the other way to read it.
+JNIEXPORT jstring JNICALL Java_org_dirbridge_bench_NativeFloor_lookupJniWorkByRegion(JNIEnv *env, jclass,
+                                                                                     jstring scope, jstring code) {
+    char codeBytes[kCodeBytes * 3 + 1], scopeBytes[kCodeBytes * 3 + 1];
+    readArgumentRegion<kCodeBytes>(env, code, codeBytes);
+    readArgumentRegion<kCodeBytes>(env, scope, scopeBytes);
     return env->NewStringUTF(kDefaultText);
 }
 
-JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_listingJniWorkCopying(JNIEnv *env, jclass,
-                                                                                          jstring scope) {
-    readArgumentCopy(env, scope);
+JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_listingJniWorkByRegion(JNIEnv *env, jclass,
+                                                                                           jstring scope) {
+    char scopeBytes[kCodeBytes * 3 + 1];
+    readArgumentRegion<kCodeBytes>(env, scope, scopeBytes);
     return nullptr;
 }
 
-JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_resolveJniWorkCopying(JNIEnv *env, jclass,
-                                                                                          jstring name, jstring id) {
-    readArgumentCopy(env, name);
-    readArgumentCopy(env, id);
+JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_resolveJniWorkByRegion(JNIEnv *env, jclass,
+                                                                                           jstring name, jstring id) {
+    char nameBytes[kNameBytes * 3 + 1], idBytes[kCodeBytes * 3 + 1];
+    readArgumentRegion<kNameBytes>(env, name, nameBytes);
+    readArgumentRegion<kCodeBytes>(env, id, idBytes);
     return answerPair(env, name, kNoMatchText, kNoMatchText);
 }
 

@@ -1,7 +1,7 @@
 // A listing's strings for every form of code bytes, through the test JNI
-// environment, under both client styles. A listing decodes its codes itself,
-// the usual code (eight ASCII bytes) a word at a time; a lookup hands its one
-// code to the VM. Both must give the string the bytes stand for.
+// environment, under both client styles. A listing hands an ASCII code's
+// bytes to Java as they stand and decodes the others itself; a lookup hands
+// its one code to the VM. Both must give the string the bytes stand for.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,6 +79,52 @@ TEST_P(ListingForms, EveryCodeGivesTheStringOfItsBytesAndTheLookupsString) {
             lookupEnv.env(), lookupEnv.argument("S1"), lookupEnv.argument("B" + std::to_string(index))));
         ASSERT_EQ(found.kind, JavaValue::String);
         EXPECT_EQ(found.texts.at(0), listed.texts.at(index));
+    }
+    EXPECT_EQ(bridgetest::clientImbalance(), "");
+}
+
+// Listings that mix the kinds of code in every order, up to four codes: an
+// ASCII code is handed to Java as its bytes, any other as decoded chars, and
+// each string must still come from its own code.
+TEST_P(ListingForms, CodesOfEveryKindInEveryOrderKeepTheirPlaces) {
+    const std::vector<std::string> kinds = {
+        "ABCDEFGH",                               // ASCII, the whole width
+        std::string("AB\0\0\0\0\0\0", 8),         // ASCII, ending at a zero byte
+        "Caf\xC3\xA9   ",                          // a two-byte form
+        std::string("\xFF\x80" "A\0\0\0\0\0", 8),  // stray bytes, ending at a zero byte
+    };
+    fake::reset();
+    client().style = GetParam();
+    std::vector<std::vector<std::string>> listings;  // the codes of scope S<index>
+    for (std::size_t length = 1; length <= 4; ++length) {
+        std::size_t orders = 1;
+        for (std::size_t place = 0; place < length; ++place) orders *= kinds.size();
+        for (std::size_t order = 0; order < orders; ++order) {
+            std::vector<std::string> codes;
+            for (std::size_t place = 0, rest = order; place < length; ++place, rest /= kinds.size()) {
+                codes.push_back(kinds[rest % kinds.size()]);
+            }
+            listings.push_back(codes);
+        }
+    }
+    // The scopes' records interleaved, so that no listing is one run of the list.
+    for (std::size_t place = 0; place < 4; ++place) {
+        for (std::size_t scope = 0; scope < listings.size(); ++scope) {
+            if (place >= listings[scope].size()) continue;
+            fake::Record record = mappingRecord("", "B", "S" + std::to_string(scope));
+            fake::putBytes(&record, kFirstCodeOffset, listings[scope][place]);
+            client().mappings.records.push_back(record);
+        }
+    }
+    for (std::size_t scope = 0; scope < listings.size(); ++scope) {
+        SCOPED_TRACE("scope S" + std::to_string(scope));
+        std::vector<std::string> texts;
+        for (const std::string &code : listings[scope]) texts.push_back(textOf(code));
+        TestEnv env;
+        const JavaValue listed =
+            env.value(bridge::callListFirstCodes(env.env(), env.argument("S" + std::to_string(scope)), nullptr));
+        EXPECT_EQ(listed, testjni::stringArrayOf(texts));
+        EXPECT_EQ(env.violations().size(), 0u);
     }
     EXPECT_EQ(bridgetest::clientImbalance(), "");
 }

@@ -161,16 +161,20 @@ TEST(VmFailures, EveryFailedVmCallAnswersNullAfterReleasingEverything) {
         }
     }
     // Lookups make strings; entry resolution also an array; listings hand a
-    // char table to the Java helper that makes their strings.
+    // byte table to the Java helper that makes their strings, and write into
+    // it (and a char table) only when a code is not plain ASCII, as some of
+    // the first codes are.
     const std::set<Service> strings = {Service::ArgumentBytes, Service::NewString};
     const std::set<Service> answer = {Service::ArgumentBytes, Service::NewString, Service::NewArray,
                                       Service::ClassLookup};
     const std::set<Service> listing = {Service::ArgumentBytes, Service::NewArray, Service::ClassLookup,
                                        Service::ArrayAccess, Service::JavaCall};
+    const std::set<Service> asciiListing = {Service::ArgumentBytes, Service::NewArray, Service::ClassLookup,
+                                            Service::JavaCall};
     EXPECT_EQ(failedServices["findFirstCode"], strings);
     EXPECT_EQ(failedServices["findSecondCode"], strings);
     EXPECT_EQ(failedServices["listFirstCodes"], listing);
-    EXPECT_EQ(failedServices["listSecondCodes"], listing);
+    EXPECT_EQ(failedServices["listSecondCodes"], asciiListing);
     EXPECT_EQ(failedServices["resolveEntry"], answer);
 }
 

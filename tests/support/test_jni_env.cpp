@@ -15,9 +15,9 @@ namespace testjni {
 
 const char *serviceName(Service service) {
     switch (service) {
-        case Service::ArgumentBytes: return "GetStringUTFChars/GetStringUTFRegion";
+        case Service::ArgumentBytes: return "GetStringUTFChars";
         case Service::NewString: return "NewStringUTF/NewString";
-        case Service::NewArray: return "NewObjectArray";
+        case Service::NewArray: return "NewObjectArray/NewByteArray/NewCharArray";
         case Service::ClassLookup: return "GetObjectClass/FindClass/GetStaticMethodID";
         case Service::ArrayAccess: return "GetPrimitiveArrayCritical";
         case Service::JavaCall: return "CallStaticObjectMethodA";
@@ -81,8 +81,8 @@ JavaValue nullValue() { return JavaValue(); }
 namespace {
 
 struct Object {
-    enum Kind { String, Class, Array, CharArray } kind;
-    std::u16string text;                 // String; CharArray: its chars
+    enum Kind { String, Class, Array, CharArray, ByteArray } kind;
+    std::u16string text;                 // String; CharArray: its chars; ByteArray: a unit per byte
     std::string className;               // Class: the class it stands for; Array: its element class
     std::vector<const Object *> elements;  // Array
 };
@@ -116,7 +116,9 @@ struct TestEnv::State {
     bool failureLeavesException = false;
     int callCount[kServiceCount] = {};
     jobject bridgeClass = nullptr;
-    const Object *heldCritical = nullptr;  // the array GetPrimitiveArrayCritical holds
+    // The arrays GetPrimitiveArrayCritical holds (the VM allows nesting), each
+    // with, for a byte array, the copy of its elements it handed out.
+    std::map<const Object *, std::string> heldCritical;
     int codeStringsMethod = 0;             // the address is the method's ID
     bool injected = false;
     std::string pending;
@@ -130,7 +132,8 @@ struct TestEnv::State {
     void enter(const char *name, CallKind kind) {
         log += log.empty() ? name : std::string(" ") + name;
         const bool exceptionSafe = kind == CallKind::Release || kind == CallKind::ExceptionQuery;
-        if (heldCritical && std::strcmp(name, "ReleasePrimitiveArrayCritical") != 0) {
+        if (!heldCritical.empty() && std::strcmp(name, "ReleasePrimitiveArrayCritical") != 0 &&
+            std::strcmp(name, "GetPrimitiveArrayCritical") != 0) {
             violate(std::string(name) + " called while an array is held critical");
         }
         if (!pending.empty() && !exceptionSafe) violate(std::string(name) + " called with an exception pending");
@@ -163,7 +166,10 @@ struct TestEnv::State {
 
     // The object behind a live reference of the expected kind, or null (and a
     // violation) for anything else.
-    const Object *objectOf(jobject ref, Object::Kind kind, const char *use) {
+    const Object *objectOf(jobject ref, Object::Kind kind, const char *use) { return objectOf(ref, kind, kind, use); }
+
+    // The same for a reference of either of two kinds.
+    const Object *objectOf(jobject ref, Object::Kind kind, Object::Kind otherKind, const char *use) {
         if (!knownRefs.count(ref)) {
             violate(std::string(use) + ": not a reference of this environment");
             return nullptr;
@@ -173,7 +179,7 @@ struct TestEnv::State {
             violate(std::string(use) + ": a deleted local reference");
             return nullptr;
         }
-        if (known->object->kind != kind) {
+        if (known->object->kind != kind && known->object->kind != otherKind) {
             violate(std::string(use) + ": a reference of the wrong kind");
             return nullptr;
         }
@@ -197,29 +203,6 @@ const char *JNICALL getStringUTFChars(JNIEnv *env, jstring string, jboolean *isC
     state.heldChars[chars] = std::make_pair(object, std::move(copy));
     if (isCopy) *isCopy = JNI_TRUE;
     return chars;
-}
-
-jsize JNICALL getStringLength(JNIEnv *env, jstring string) {
-    TestEnv::State &state = stateOf(env);
-    state.enter("GetStringLength", CallKind::Other);
-    const Object *object = state.objectOf(string, Object::String, "GetStringLength");
-    return object ? static_cast<jsize>(object->text.size()) : 0;
-}
-
-// Writes the modified UTF-8 of the units and, as HotSpot does, a zero byte.
-// A failure writes nothing, as a VM that throws (the region out of bounds)
-// writes nothing.
-void JNICALL getStringUTFRegion(JNIEnv *env, jstring string, jsize start, jsize length, char *buffer) {
-    TestEnv::State &state = stateOf(env);
-    state.enter("GetStringUTFRegion", CallKind::Other);
-    const Object *object = state.objectOf(string, Object::String, "GetStringUTFRegion");
-    if (state.fails(Service::ArgumentBytes) || !object) return;
-    if (start < 0 || length < 0 || static_cast<std::size_t>(start) + length > object->text.size()) {
-        state.violate("GetStringUTFRegion: a region outside the string (the VM throws)");
-        return;
-    }
-    const std::string bytes = javatext::encode(object->text.substr(start, length));
-    std::memcpy(buffer, bytes.c_str(), bytes.size() + 1);
 }
 
 void JNICALL releaseStringUTFChars(JNIEnv *env, jstring string, const char *chars) {
@@ -313,37 +296,88 @@ jmethodID JNICALL getStaticMethodID(JNIEnv *env, jclass type, const char *name, 
     return reinterpret_cast<jmethodID>(&state.codeStringsMethod);
 }
 
-jcharArray JNICALL newCharArray(JNIEnv *env, jsize length) {
+jarray newPrimitiveArray(JNIEnv *env, const char *name, Object::Kind kind, jsize length) {
     TestEnv::State &state = stateOf(env);
-    state.enter("NewCharArray", CallKind::Other);
+    state.enter(name, CallKind::Other);
     if (state.fails(Service::NewArray)) return nullptr;
-    if (length < 0) state.violate("NewCharArray: a negative length");
-    Object array{Object::CharArray, std::u16string(length > 0 ? static_cast<std::size_t>(length) : 0, u'\0'), {}, {}};
-    return static_cast<jcharArray>(state.newObject(std::move(array)));
+    if (length < 0) state.violate(std::string(name) + ": a negative length");
+    Object array{kind, std::u16string(length > 0 ? static_cast<std::size_t>(length) : 0, u'\0'), {}, {}};
+    return static_cast<jarray>(state.newObject(std::move(array)));
+}
+
+jcharArray JNICALL newCharArray(JNIEnv *env, jsize length) {
+    return static_cast<jcharArray>(newPrimitiveArray(env, "NewCharArray", Object::CharArray, length));
+}
+
+// Held, a byte array is a copy of its elements, written back on release.
+jbyteArray JNICALL newByteArray(JNIEnv *env, jsize length) {
+    return static_cast<jbyteArray>(newPrimitiveArray(env, "NewByteArray", Object::ByteArray, length));
+}
+
+const Object *primitiveArrayOf(TestEnv::State &state, jarray ref, const char *use) {
+    return state.objectOf(ref, Object::CharArray, Object::ByteArray, use);
 }
 
 void *JNICALL getPrimitiveArrayCritical(JNIEnv *env, jarray arrayRef, jboolean *isCopy) {
     TestEnv::State &state = stateOf(env);
     state.enter("GetPrimitiveArrayCritical", CallKind::Other);
-    const Object *array = state.objectOf(arrayRef, Object::CharArray, "GetPrimitiveArrayCritical");
+    const Object *array = primitiveArrayOf(state, arrayRef, "GetPrimitiveArrayCritical");
     if (state.fails(Service::ArrayAccess) || !array) return nullptr;
-    if (isCopy) *isCopy = JNI_FALSE;
-    state.heldCritical = array;
-    return const_cast<char16_t *>(array->text.data());
+    if (state.heldCritical.count(array)) state.violate("GetPrimitiveArrayCritical: an array already held");
+    std::string &copy = state.heldCritical[array];
+    if (array->kind == Object::CharArray) {
+        if (isCopy) *isCopy = JNI_FALSE;
+        return const_cast<char16_t *>(array->text.data());
+    }
+    if (isCopy) *isCopy = JNI_TRUE;
+    copy.assign(array->text.size(), '\0');
+    for (std::size_t index = 0; index < array->text.size(); ++index) {
+        copy[index] = static_cast<char>(array->text[index]);
+    }
+    return &copy[0];
 }
 
+// Mode 0 writes a byte array's copy back; JNI_ABORT drops it.
 void JNICALL releasePrimitiveArrayCritical(JNIEnv *env, jarray arrayRef, void *elements, jint mode) {
     TestEnv::State &state = stateOf(env);
     state.enter("ReleasePrimitiveArrayCritical", CallKind::Release);
-    const Object *array = state.objectOf(arrayRef, Object::CharArray, "ReleasePrimitiveArrayCritical");
-    if (!array || array != state.heldCritical || elements != array->text.data() || mode != 0) {
-        state.violate("ReleasePrimitiveArrayCritical: not the array held, or not written back");
+    const Object *array = primitiveArrayOf(state, arrayRef, "ReleasePrimitiveArrayCritical");
+    const auto held = array ? state.heldCritical.find(array) : state.heldCritical.end();
+    if (held == state.heldCritical.end()) {
+        state.violate("ReleasePrimitiveArrayCritical: an array not held");
+        return;
     }
-    state.heldCritical = nullptr;
+    const void *handedOut = array->kind == Object::CharArray ? static_cast<const void *>(array->text.data())
+                                                             : static_cast<const void *>(held->second.data());
+    if (elements != handedOut || (mode != 0 && mode != JNI_ABORT)) {
+        state.violate("ReleasePrimitiveArrayCritical: not the elements handed out, or not released");
+    } else if (array->kind == Object::ByteArray && mode == 0) {
+        std::u16string &bytes = const_cast<Object *>(array)->text;
+        for (std::size_t index = 0; index < bytes.size(); ++index) {
+            bytes[index] = static_cast<unsigned char>(held->second[index]);
+        }
+    }
+    state.heldCritical.erase(held);
+}
+
+void JNICALL setByteArrayRegion(JNIEnv *env, jbyteArray arrayRef, jsize start, jsize length, const jbyte *bytes) {
+    TestEnv::State &state = stateOf(env);
+    state.enter("SetByteArrayRegion", CallKind::Other);
+    const Object *array = state.objectOf(arrayRef, Object::ByteArray, "SetByteArrayRegion");
+    if (!array) return;
+    if (start < 0 || length < 0 || static_cast<std::size_t>(start) + length > array->text.size()) {
+        state.violate("SetByteArrayRegion: a region outside the array (the VM throws)");
+        return;
+    }
+    std::u16string &elements = const_cast<Object *>(array)->text;
+    for (jsize index = 0; index < length; ++index) elements[start + index] = static_cast<unsigned char>(bytes[index]);
 }
 
 // DirectoryBridge.codeStrings: a String[] of `count` strings, each from one
-// slot of the char table: its length, then its chars.
+// slot of the byte table: for a tag that Java reads as zero or more, the
+// Latin-1 string of the bytes before it, as many as the width less the tag;
+// for a negative one, the next slot of the char table: its length, then its
+// chars. Java would throw where this reports a violation.
 jobject JNICALL callStaticObjectMethodA(JNIEnv *env, jclass type, jmethodID method, const jvalue *arguments) {
     TestEnv::State &state = stateOf(env);
     state.enter("CallStaticObjectMethodA", CallKind::Other);
@@ -352,21 +386,39 @@ jobject JNICALL callStaticObjectMethodA(JNIEnv *env, jclass type, jmethodID meth
         state.violate("CallStaticObjectMethodA: not a method ID this environment handed out");
         return nullptr;
     }
-    const Object *table = state.objectOf(arguments[0].l, Object::CharArray, "codeStrings table");
-    if (state.fails(Service::JavaCall) || !owner || !table) return nullptr;
-    const jint count = arguments[1].i;
-    if (count < 0 || static_cast<std::size_t>(count) * dirbridge::kCodeSlotUnits > table->text.size()) {
-        state.violate("codeStrings: a count beyond the table");
+    const Object *codes = state.objectOf(arguments[0].l, Object::ByteArray, "codeStrings codes");
+    const Object *decoded =
+        arguments[1].l ? state.objectOf(arguments[1].l, Object::CharArray, "codeStrings decoded") : nullptr;
+    if (state.fails(Service::JavaCall) || !owner || !codes) return nullptr;
+    const std::u16string noChars;
+    const std::u16string &chars = decoded ? decoded->text : noChars;
+    const jint count = arguments[2].i;
+    if (count < 0 || static_cast<std::size_t>(count) * dirbridge::kCodeSlotBytes != codes->text.size()) {
+        state.violate("codeStrings: a count that is not the table's");
         return nullptr;
     }
     Object array{Object::Array, {}, "java/lang/String", {}};
+    std::size_t decodedAt = 0;
     for (jint index = 0; index < count; ++index) {
-        const std::u16string slot = table->text.substr(index * dirbridge::kCodeSlotUnits, dirbridge::kCodeSlotUnits);
-        if (slot[0] >= dirbridge::kCodeSlotUnits) {
-            state.violate("codeStrings: a length beyond its slot");
-            return nullptr;
+        const std::u16string slot = codes->text.substr(index * dirbridge::kCodeSlotBytes, dirbridge::kCodeSlotBytes);
+        std::u16string text;
+        const char16_t tag = slot[dirbridge::kCodeWidth];
+        if (tag < 0x80) {  // Java's byte is not negative
+            if (tag > dirbridge::kCodeWidth) {
+                state.violate("codeStrings: a text shorter than nothing");
+                return nullptr;
+            }
+            text = slot.substr(0, dirbridge::kCodeWidth - tag);
+        } else {
+            if (decodedAt + dirbridge::kDecodedSlotUnits > chars.size() ||
+                chars[decodedAt] >= dirbridge::kDecodedSlotUnits) {
+                state.violate("codeStrings: a tag beyond the decoded codes, or a length beyond its slot");
+                return nullptr;
+            }
+            text = chars.substr(decodedAt + 1, chars[decodedAt]);
+            decodedAt += dirbridge::kDecodedSlotUnits;
         }
-        state.objects.push_back(Object{Object::String, slot.substr(1, slot[0]), {}, {}});
+        state.objects.push_back(Object{Object::String, text, {}, {}});
         array.elements.push_back(&state.objects.back());
     }
     return state.newObject(std::move(array));
@@ -430,8 +482,6 @@ JNINativeInterface_ makeTable() {
     fillWithTraps(&table, std::make_index_sequence<kTableSlots>());
     table.GetStringUTFChars = getStringUTFChars;
     table.ReleaseStringUTFChars = releaseStringUTFChars;
-    table.GetStringLength = getStringLength;
-    table.GetStringUTFRegion = getStringUTFRegion;
     table.NewStringUTF = newStringUTF;
     table.NewString = newString;
     table.GetObjectClass = getObjectClass;
@@ -441,6 +491,8 @@ JNINativeInterface_ makeTable() {
     table.DeleteLocalRef = deleteLocalRef;
     table.GetStaticMethodID = getStaticMethodID;
     table.NewCharArray = newCharArray;
+    table.NewByteArray = newByteArray;
+    table.SetByteArrayRegion = setByteArrayRegion;
     table.GetPrimitiveArrayCritical = getPrimitiveArrayCritical;
     table.ReleasePrimitiveArrayCritical = releasePrimitiveArrayCritical;
     table.CallStaticObjectMethodA = callStaticObjectMethodA;

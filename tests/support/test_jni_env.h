@@ -15,9 +15,9 @@ namespace testjni {
 
 // The VM services that can be made to fail, each counted on its own.
 enum class Service {
-    ArgumentBytes,  // GetStringUTFChars, GetStringUTFRegion
+    ArgumentBytes,  // GetStringUTFChars
     NewString,      // NewStringUTF, NewString
-    NewArray,       // NewObjectArray
+    NewArray,       // NewObjectArray, NewByteArray, NewCharArray
     ClassLookup,    // GetObjectClass, FindClass, GetStaticMethodID
     ArrayAccess,    // GetPrimitiveArrayCritical
     JavaCall,       // CallStaticObjectMethodA: the Java helper throws

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -20,11 +21,13 @@
 
 namespace {
 
-// A Java object: a string (its modified UTF-8), an array of objects or a char[].
+// A Java object: a string (its modified UTF-8), an array of objects, a char[]
+// or a byte[].
 struct FakeObject {
     std::string utf;
     std::vector<jobject> elements;
     std::vector<jchar> chars;
+    std::vector<jbyte> bytes;
 };
 
 struct FakeVm {
@@ -71,27 +74,6 @@ const char *JNICALL getStringUtfChars(JNIEnv *, jstring string, jboolean *) {
 
 void JNICALL releaseStringUtfChars(JNIEnv *, jstring, const char *) { --vm.heldUtfChars; }
 
-bool isLeadByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
-// The string's length in UTF-16 units: each unit's modified UTF-8 has one lead byte.
-jsize JNICALL getStringLength(JNIEnv *, jstring string) {
-    jsize units = 0;
-    for (const char byte : objectOf(string).utf) units += isLeadByte(byte) ? 1 : 0;
-    return units;
-}
-
-// The bytes of units [start, start + length), then a zero byte.
-void JNICALL getStringUtfRegion(JNIEnv *, jstring string, jsize start, jsize length, char *buffer) {
-    const std::string &utf = objectOf(string).utf;
-    jsize unit = -1;
-    for (const char byte : utf) {
-        unit += isLeadByte(byte) ? 1 : 0;
-        if (unit >= start + length) break;
-        if (unit >= start) *buffer++ = byte;
-    }
-    *buffer = '\0';
-}
-
 jobject newStringObject(std::string utf) {
     FakeObject string;
     string.utf = std::move(utf);
@@ -124,17 +106,43 @@ jcharArray JNICALL newCharArray(JNIEnv *, jsize length) {
     return static_cast<jcharArray>(newObject(std::move(array)));
 }
 
-void *JNICALL getPrimitiveArrayCritical(JNIEnv *, jarray array, jboolean *) { return objectOf(array).chars.data(); }
+jbyteArray JNICALL newByteArray(JNIEnv *, jsize length) {
+    FakeObject array;
+    array.bytes.assign(static_cast<std::size_t>(length), 0);
+    return static_cast<jbyteArray>(newObject(std::move(array)));
+}
+
+void *JNICALL getPrimitiveArrayCritical(JNIEnv *, jarray array, jboolean *) {
+    FakeObject &object = objectOf(array);
+    return object.chars.empty() ? static_cast<void *>(object.bytes.data()) : object.chars.data();
+}
 
 void JNICALL releasePrimitiveArrayCritical(JNIEnv *, jarray, void *, jint) {}
 
-// DirectoryBridge.codeStrings: one string from each slot of the char table.
+void JNICALL setByteArrayRegion(JNIEnv *, jbyteArray array, jsize start, jsize length, const jbyte *bytes) {
+    std::copy(bytes, bytes + length, objectOf(array).bytes.begin() + start);
+}
+
+// DirectoryBridge.codeStrings: from each slot of the byte table a Latin-1
+// string of the width less the tag, or for a negative tag a string from the
+// next slot of the char table.
 jobject JNICALL callStaticObjectMethodA(JNIEnv *, jclass, jmethodID, const jvalue *arguments) {
-    const std::vector<jchar> &table = objectOf(arguments[0].l).chars;
+    const std::vector<jbyte> &codes = objectOf(arguments[0].l).bytes;
+    const jchar *decoded = arguments[1].l ? objectOf(arguments[1].l).chars.data() : nullptr;
     FakeObject array;
-    for (jint index = 0; index < arguments[1].i; ++index) {
-        const jchar *slot = table.data() + index * dirbridge::kCodeSlotUnits;
-        array.elements.push_back(newStringObject(modifiedUtf8(slot + 1, slot[0])));
+    for (jint index = 0; index < arguments[2].i; ++index) {
+        const jbyte *slot = codes.data() + index * dirbridge::kCodeSlotBytes;
+        std::vector<jchar> units;
+        const jbyte tag = slot[dirbridge::kCodeWidth];
+        if (tag >= 0) {
+            for (jbyte at = 0; at < static_cast<jbyte>(dirbridge::kCodeWidth) - tag; ++at) {
+                units.push_back(static_cast<unsigned char>(slot[at]));
+            }
+        } else {
+            units.assign(decoded + 1, decoded + 1 + decoded[0]);
+            decoded += dirbridge::kDecodedSlotUnits;
+        }
+        array.elements.push_back(newStringObject(modifiedUtf8(units.data(), static_cast<jsize>(units.size()))));
     }
     return newObject(std::move(array));
 }
@@ -157,8 +165,6 @@ JNINativeInterface_ vmFunctions() {
     JNINativeInterface_ functions{};
     functions.GetStringUTFChars = getStringUtfChars;
     functions.ReleaseStringUTFChars = releaseStringUtfChars;
-    functions.GetStringLength = getStringLength;
-    functions.GetStringUTFRegion = getStringUtfRegion;
     functions.NewStringUTF = newStringUtf;
     functions.NewString = newString;
     functions.GetObjectClass = stringClass;
@@ -168,6 +174,8 @@ JNINativeInterface_ vmFunctions() {
     functions.DeleteLocalRef = deleteLocalRef;
     functions.GetStaticMethodID = getStaticMethodId;
     functions.NewCharArray = newCharArray;
+    functions.NewByteArray = newByteArray;
+    functions.SetByteArrayRegion = setByteArrayRegion;
     functions.GetPrimitiveArrayCritical = getPrimitiveArrayCritical;
     functions.ReleasePrimitiveArrayCritical = releasePrimitiveArrayCritical;
     functions.CallStaticObjectMethodA = callStaticObjectMethodA;

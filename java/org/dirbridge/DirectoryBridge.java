@@ -141,14 +141,28 @@ public final class DirectoryBridge {
     /**
      * The strings of a listing, made for the native listings: in Java they
      * take a fraction of the time that one JNI call per string takes.
-     * {@code table} holds {@code count} slots of {@code CODE_WIDTH + 1} chars,
-     * each the length of a code's text in chars, then its chars.
+     * {@code codes} holds {@code count} slots of {@code CODE_WIDTH + 1} bytes:
+     * a code's bytes, then a tag. A tag of zero or more says the code's text
+     * is ASCII and that many bytes short of the width (zero for the usual
+     * code), its bytes the text; a negative tag says the code's chars are the
+     * next slot of {@code decoded}: its length in chars, then its chars,
+     * {@code CODE_WIDTH + 1} in all. {@code decoded} is null when no tag is
+     * negative.
      */
-    private static String[] codeStrings(char[] table, int count) {
+    @SuppressWarnings("deprecation") // the constructor that copies Latin-1 bytes as they stand, no charset looked up
+    private static String[] codeStrings(byte[] codes, char[] decoded, int count) {
         String[] strings = new String[count];
-        int slot = 0;
-        for (int index = 0; index < count; index++, slot += CODE_WIDTH + 1) {
-            strings[index] = new String(table, slot + 1, table[slot]);
+        int decodedSlot = 0;
+        for (int index = 0, slot = 0; index < count; index++, slot += CODE_WIDTH + 1) {
+            int shortOfWidth = codes[slot + CODE_WIDTH];
+            if (shortOfWidth == 0) { // the usual code: a length the compiler knows, copied without a loop
+                strings[index] = new String(codes, 0, slot, CODE_WIDTH);
+            } else if (shortOfWidth > 0) {
+                strings[index] = new String(codes, 0, slot, CODE_WIDTH - shortOfWidth);
+            } else {
+                strings[index] = new String(decoded, decodedSlot + 1, decoded[decodedSlot]);
+                decodedSlot += CODE_WIDTH + 1;
+            }
         }
         return strings;
     }

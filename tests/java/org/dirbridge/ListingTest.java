@@ -125,6 +125,54 @@ class ListingTest {
         }
     }
 
+    /**
+     * Listings that mix ASCII codes and others in every order, up to three
+     * codes, each listing a scope of its own with the scopes' records
+     * interleaved: ASCII codes and the others reach Java by different ways,
+     * and each string must still be its own code's, the lookup's string.
+     */
+    @ParameterizedTest
+    @EnumSource(ClientStyle.class)
+    void keepsEachStringInItsPlaceWhereAsciiAndOtherCodesMixInAnyOrder(ClientStyle style) {
+        String[][] kinds = {
+            {"41 42 43 44 45 46 47 48", "ABCDEFGH"},         // ASCII, the whole width
+            {"41 42", "AB"},                                 // ASCII, ending at a zero byte
+            {"43 61 66 C3 A9 20 20 20", "Caf\u00e9   "},      // a two-byte form
+            {"FF 80 41", "\u00ff\u0080A"},                    // stray bytes, ending at a zero byte
+        };
+        List<List<Integer>> listings = new ArrayList<>();
+        for (int length = 1; length <= 3; length++) {
+            int orders = (int) Math.pow(kinds.length, length);
+            for (int order = 0; order < orders; order++) {
+                List<Integer> listing = new ArrayList<>();
+                for (int place = 0, rest = order; place < length; place++, rest /= kinds.length) {
+                    listing.add(rest % kinds.length);
+                }
+                listings.add(listing);
+            }
+        }
+        List<String> records = new ArrayList<>();
+        for (int place = 0; place < 3; place++) {
+            for (int scope = 0; scope < listings.size(); scope++) {
+                if (place < listings.get(scope).size()) {
+                    records.add(mapping(hex(kinds[listings.get(scope).get(place)][0]), "B" + records.size(),
+                            "S" + scope));
+                }
+            }
+        }
+        DirectoryFile.writeMappings(style, records.toArray(new String[0]));
+        for (int scope = 0; scope < listings.size(); scope++) {
+            List<Integer> listing = listings.get(scope);
+            String[] expected = new String[listing.size()];
+            for (int place = 0; place < expected.length; place++) {
+                expected[place] = kinds[listing.get(place)][1];
+            }
+            assertArrayEquals(expected, DirectoryBridge.listFirstCodes("S" + scope), "scope S" + scope);
+        }
+        assertEquals("Caf\u00e9   ", DirectoryBridge.findFirstCode("S2", "B2"));
+        assertEquals("\u00ff\u0080A", DirectoryBridge.findFirstCode("S3", "B3"));
+    }
+
     @ParameterizedTest
     @EnumSource(ClientStyle.class)
     void answersNullRatherThanAnEmptyArray(ClientStyle style) {

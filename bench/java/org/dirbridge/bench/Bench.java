@@ -11,7 +11,7 @@ import static org.dirbridge.bench.Workload.FFM;
 import static org.dirbridge.bench.Workload.FLOOR;
 import static org.dirbridge.bench.Workload.JNA;
 import static org.dirbridge.bench.Workload.JNI_WORK;
-import static org.dirbridge.bench.Workload.JNI_WORK_COPYING;
+import static org.dirbridge.bench.Workload.JNI_WORK_REGION;
 import static org.dirbridge.bench.Workload.LIBRARY;
 import static org.dirbridge.bench.Workload.PLAIN_JNI;
 import static org.dirbridge.bench.Workload.eachCall;
@@ -42,7 +42,8 @@ import org.dirbridge.DirectoryBridge;
  *                                        measure (DIRECTORY_CLIENT_DATA names the live directory file);
  *                                        --ffm: with the FFM binding, which must be on the class path;
  *                                        --only TEXT: only the queries whose name holds TEXT
- * Bench [--quick] --fixed-cost --out DIR the library over a client of empty lists (dirbridge.library names it,
+ * Bench [--quick] --fixed-cost [--only TEXT] --out DIR
+ *                                        the library over a client of empty lists (dirbridge.library names it,
  *                                        dirbridge.bench.library the bench library over the same client)
  * Bench --report OUT DIR...              the table of the runs in DIR... (the first one plotted)
  * Bench --directory RECORDS FILE         write one plain generated directory file
@@ -106,13 +107,14 @@ public final class Bench {
         }
         if (!(arguments.size() == 2 && arguments.get(0).equals("--out"))) {
             System.err.println("usage: Bench [--quick] [--no-jna] [--ffm] [--no-threads] [--only TEXT] --out DIR"
-                    + " | Bench [--quick] --fixed-cost --out DIR"
+                    + " | Bench [--quick] --fixed-cost [--only TEXT] --out DIR"
                     + " | Bench --report OUT DIR... | Bench --directory RECORDS FILE");
             System.exit(2);
         }
         Path out = Paths.get(arguments.get(1));
         if (fixedCost) {
             List<Workload> fixed = fixedCostWorkloads();
+            fixed.removeIf(workload -> !workload.query.contains(onlyQueries));
             for (Workload workload : fixed) {
                 System.err.printf("measuring the fixed cost of %s%n", workload.query);
                 workload.measure(timing(quick));
@@ -164,7 +166,7 @@ public final class Bench {
                     .with(LIBRARY, eachCall(() -> library.apply(SCOPE, MISSING_CODE)))
                     .with(CLIENT, calls -> NativeFloor.walkRepeatedly(false, calls))
                     .with(JNI_WORK, eachCall(() -> NativeFloor.lookupJniWork(SCOPE, MISSING_CODE)))
-                    .with(JNI_WORK_COPYING, eachCall(() -> NativeFloor.lookupJniWorkCopying(SCOPE, MISSING_CODE))));
+                    .with(JNI_WORK_REGION, eachCall(() -> NativeFloor.lookupJniWorkByRegion(SCOPE, MISSING_CODE))));
         }
         for (boolean first : new boolean[] {true, false}) {
             String query = first ? "listFirstCodes" : "listSecondCodes";
@@ -173,7 +175,7 @@ public final class Bench {
                     .with(LIBRARY, eachCall(() -> library.apply(SCOPE)))
                     .with(CLIENT, calls -> NativeFloor.walkRepeatedly(false, calls))
                     .with(JNI_WORK, eachCall(() -> NativeFloor.listingJniWork(SCOPE)))
-                    .with(JNI_WORK_COPYING, eachCall(() -> NativeFloor.listingJniWorkCopying(SCOPE))));
+                    .with(JNI_WORK_REGION, eachCall(() -> NativeFloor.listingJniWorkByRegion(SCOPE))));
         }
         String[] noMatch = {NO_MATCH_TEXT, NO_MATCH_TEXT};
         list.add(new Workload("resolveEntry", 0,
@@ -181,7 +183,7 @@ public final class Bench {
                 .with(LIBRARY, eachCall(() -> DirectoryBridge.resolveEntry(MISSING_NAME, MISSING_ID)))
                 .with(CLIENT, calls -> NativeFloor.walkRepeatedly(true, calls))
                 .with(JNI_WORK, eachCall(() -> NativeFloor.resolveJniWork(MISSING_NAME, MISSING_ID)))
-                .with(JNI_WORK_COPYING, eachCall(() -> NativeFloor.resolveJniWorkCopying(MISSING_NAME, MISSING_ID))));
+                .with(JNI_WORK_REGION, eachCall(() -> NativeFloor.resolveJniWorkByRegion(MISSING_NAME, MISSING_ID))));
         return list;
     }
 

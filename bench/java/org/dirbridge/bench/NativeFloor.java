@@ -69,12 +69,16 @@ final class NativeFloor {
     /** resolveEntry's JNI work on a miss: argument reads, the answer array and its two strings. */
     static native String[] resolveJniWork(String name, String id);
 
-    /** The same three with each argument read through GetStringUTFChars, the VM's copy of it. */
-    static native String lookupJniWorkCopying(String scope, String code);
+    /**
+     * The same three with each argument's first units read with
+     * GetStringUTFRegion into the call's own buffer in place of
+     * GetStringUTFChars, the VM's copy of it.
+     */
+    static native String lookupJniWorkByRegion(String scope, String code);
 
-    static native String[] listingJniWorkCopying(String scope);
+    static native String[] listingJniWorkByRegion(String scope);
 
-    static native String[] resolveJniWorkCopying(String name, String id);
+    static native String[] resolveJniWorkByRegion(String name, String id);
 
     /** The strings of a listing from its codes' raw bytes, eight a code. */
     @SuppressWarnings("unused") // called from the native library

@@ -5,7 +5,7 @@ import static org.dirbridge.bench.Workload.FFM;
 import static org.dirbridge.bench.Workload.FLOOR;
 import static org.dirbridge.bench.Workload.JNA;
 import static org.dirbridge.bench.Workload.JNI_WORK;
-import static org.dirbridge.bench.Workload.JNI_WORK_COPYING;
+import static org.dirbridge.bench.Workload.JNI_WORK_REGION;
 import static org.dirbridge.bench.Workload.LIBRARY;
 import static org.dirbridge.bench.Workload.PLAIN_JNI;
 
@@ -351,13 +351,14 @@ final class Report {
                 + " operations cost next to nothing (bench/native/empty_client.cpp), less the calls it makes of"
                 + " that client (client: the same open and close, and GetCurrentId, in a native loop), against"
                 + " the JNI work alone (the transition, the argument reads and the result strings, in a native"
-                + " method that calls no client; each argument read with GetStringUTFRegion into the call's own"
-                + " buffer; JNI work/copying: that over the same work with GetStringUTFChars and its release):\n\n");
+                + " method that calls no client; each argument read as the library reads it, GetStringUTFChars"
+                + " and its release; JNI work/region, for information: that over the same work with the"
+                + " arguments' first units read with GetStringUTFRegion into the call's own buffer):\n\n");
         List<String[]> rows = new ArrayList<>();
         List<String> header = new ArrayList<>(List.of("query"));
         for (Lane lane : lanes) {
             header.addAll(List.of(lane.name() + " library", lane.name() + " client", lane.name() + " JNI work",
-                    lane.name() + " (library − client)/JNI work", lane.name() + " JNI work/copying"));
+                    lane.name() + " (library − client)/JNI work", lane.name() + " JNI work/region"));
         }
         rows.add(header.toArray(new String[0]));
         for (String query : lanes.get(0).fixedCost.keySet()) {
@@ -368,7 +369,7 @@ final class Report {
                 row.add(time(of == null ? null : of.get(CLIENT)));
                 row.add(time(of == null ? null : of.get(JNI_WORK)));
                 row.add(ratio(fixedCostRatios(lane, query)));
-                row.add(ratio(of == null ? null : ratios(of.get(JNI_WORK), of.get(JNI_WORK_COPYING))));
+                row.add(ratio(of == null ? null : ratios(of.get(JNI_WORK), of.get(JNI_WORK_REGION))));
             }
             rows.add(row.toArray(new String[0]));
         }

@@ -29,7 +29,7 @@ final class Workload {
     static final String FFM = "FFM";
     static final String CLIENT = "client";
     static final String JNI_WORK = "JNI work";
-    static final String JNI_WORK_COPYING = "JNI work, GetStringUTFChars";
+    static final String JNI_WORK_REGION = "JNI work, GetStringUTFRegion";
 
     /** Runs {@code calls} calls of one implementation. */
     @FunctionalInterface

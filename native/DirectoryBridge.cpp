@@ -58,7 +58,13 @@ jobjectArray answerListing(JNIEnv *env, jclass bridgeClass, jstring scope, CodeL
     padKey(scopeChars.get(), &scopeKey);
     CollectedCodes codes;
     if (!listing(scopeKey, &codes)) return nullptr;
-    const jobjectArray array = newCodeStringArray(env, bridgeClass, &codes.code(0), codes.count(), codes.notPlainAsciiCount());
+    // The one call back into Java: a listing's strings are made by its own
+    // class's private helper, one JNI call for all of them, where three per
+    // string (NewStringUTF, SetObjectArrayElement, DeleteLocalRef) would cost
+    // several times more. A lookup or resolveEntry makes one or two strings,
+    // too few for a call back to pay: those take NewStringUTF.
+    const jobjectArray array =
+        newCodeStringArray(env, bridgeClass, &codes.code(0), codes.count(), codes.notPlainAsciiCount());
     return array ? array : vmFailure<jobjectArray>(env);
 }
 

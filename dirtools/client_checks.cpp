@@ -198,8 +198,8 @@ void walkInTurn(const ClientOperations *client, int walker, TurnTaking *turns, L
 
 const char *walkerName(int walker) { return walker == 0 ? "the first thread's" : "the second thread's"; }
 
-// A note: the description of the client operations leaves it to the client
-// whether it tolerates concurrent calls, and the library takes no lock.
+// A note: DirectoryClient promises nothing about concurrent calls (whether
+// it tolerates them is its own matter), and the library takes no lock.
 CheckLine checkIndependentLists(const ClientOperations &client, const ListAssumptions &list, const ListRead &alone) {
     CheckLine line{list.staysIndependent, Outcome::Misbehaves, ""};
     if (!alone.complete) {

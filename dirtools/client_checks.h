@@ -1,8 +1,8 @@
 // What the library relies on of DirectoryClient, checked one assumption at a
 // time against the client in the process, each with the figures it saw.
 //
-// An assumption is what the description of the client operations promises
-// and the library reads: the returnCode, handle and count of each open, the
+// An assumption is what DirectoryClient's operations promise and the
+// library reads: the returnCode, handle and count of each open, the
 // record each next hands out for the count, the current identifier. Whatever
 // else the checks see (a close's status, whether two lists may be read at
 // once, whether a success writes returnCode) is a note: the library does not

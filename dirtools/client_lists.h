@@ -50,8 +50,8 @@ struct NextOutcome {
 
 // One next, given the list's record pointer: as the library does, a caller
 // keeps one pointer per list, null when the list opens, and does not clear it
-// before a next (the description of the operations allows a client to write
-// it once and refill its record in place). The outcome holds the pointer as
+// before a next (a client may write it once and refill its record in
+// place). The outcome holds the pointer as
 // the next left it.
 NextOutcome nextRecord(const ClientOperations &client, ListKind kind, ListHandle handle,
                        const unsigned char **record, StatusBlock *status);

@@ -41,17 +41,29 @@ public:
 
     ListCount count() const { return count_; }
 
-    // The next record, or null when the client reports a failure: a pointer
-    // that a failed call did not set is never read. The pointer is the
-    // list's, null from the open on and never cleared before a call, since a
-    // client may set it at the first next only and fill that record in place
-    // afterwards; a success that has never set it reads as a failure.
-    const unsigned char *next() {
-        const unsigned char *record = record_;  // a local, for the reason openOnce gives
-        const std::int32_t code =
-            returnCodeOfCall(status_, [this, &record] { Operations::next(handle_, &record, status_); });
-        record_ = record;
-        return code == 0 ? record : nullptr;
+    // How a walk ended.
+    enum class WalkEnd { Exhausted, Stopped, Failed };
+
+    // Fetches the open list's records in order, at most count() of them, and
+    // hands each to `visit`, which answers true to end the walk there; once
+    // per open. A next that fails ends it too (Failed), its pointer unread.
+    // The record pointer is one for the whole walk, null from the open on and
+    // never cleared before a next, since a client may set it at the first
+    // next only and fill that record in place afterwards. So only the first
+    // next can succeed without ever having set it, which reads as a failure;
+    // later ones are checked by returnCode alone (a null written over a set
+    // pointer breaks the client's promise as any unusable pointer would).
+    template <typename Visit>
+    WalkEnd walk(Visit visit) {
+        const unsigned char *record = nullptr;
+        unsigned left = count_;
+        if (left == 0) return WalkEnd::Exhausted;
+        if (!fetch(&record) || !record) return WalkEnd::Failed;
+        for (;;) {
+            if (visit(record)) return WalkEnd::Stopped;
+            if (--left == 0) return WalkEnd::Exhausted;
+            if (!fetch(&record)) return WalkEnd::Failed;
+        }
     }
 
     // Closes now rather than at the end of the scope.
@@ -69,13 +81,18 @@ private:
         Operations::open(&handle, &count, status_);
         handle_ = handle;
         count_ = count;
-        record_ = nullptr;
+    }
+
+    // One next into the walk's record pointer; whether it succeeded. The
+    // pointer stays in memory across the client's calls, so nothing is
+    // stored to it before one.
+    bool fetch(const unsigned char **record) {
+        return returnCodeOfCall(status_, [this, record] { Operations::next(handle_, record, status_); }) == 0;
     }
 
     StatusBlock *status_;
     ListHandle handle_ = 0;
     ListCount count_ = 0;
-    const unsigned char *record_ = nullptr;  // the record pointer of the open list
     bool open_ = false;
 };
 

@@ -94,29 +94,29 @@ void normaliseName(NameField *field) {
 
 void resolveEntry(const NameKey &name, const CodeKey &id, EntryAnswer *answer) {
     MethodStatus status;
-    ScopedList<EntryListOperations> list(&status.block);
+    using ScopedEntryList = ScopedList<EntryListOperations>;
+    ScopedEntryList list(&status.block);
     if (list.openInitializingOnce().returnCode != 0) return;
-    bool matched = false;
-    const unsigned count = list.count();
-    for (unsigned index = 0; index < count && !matched; ++index) {
-        const unsigned char *record = list.next();
-        if (!record) return;  // closed on the way out; answered as an unreadable list
-        if (!idIsAmongIdentifiers(record, id)) continue;
+    // The id key in a local: the client never sees it, so it is read once a
+    // record rather than once a compare.
+    const CodeKey idKey = id;
+    const auto end = list.walk([&](const unsigned char *record) {
+        if (!idIsAmongIdentifiers(record, idKey)) return false;
         if (record[kEntryKindOffset] == 6) {
-            if (identifierMatches(record, kKind6IdOffset, id)) {
-                extractField(record, kEntryIdOffset, &answer->entryId);
-                answer->outcome = ResolveOutcome::Kind6Matched;
-                matched = true;
-            }
-        } else if (entryMatches(record, name, id)) {
-            takeNameText(record, answer);
+            if (!identifierMatches(record, kKind6IdOffset, idKey)) return false;
             extractField(record, kEntryIdOffset, &answer->entryId);
-            answer->outcome = ResolveOutcome::EntryMatched;
-            matched = true;
+            answer->outcome = ResolveOutcome::Kind6Matched;
+            return true;
         }
-    }
+        if (!entryMatches(record, name, idKey)) return false;
+        takeNameText(record, answer);
+        extractField(record, kEntryIdOffset, &answer->entryId);
+        answer->outcome = ResolveOutcome::EntryMatched;
+        return true;
+    });
+    if (end == ScopedEntryList::WalkEnd::Failed) return;  // closed on the way out; answered as an unreadable list
     list.close();
-    if (matched) return;
+    if (end == ScopedEntryList::WalkEnd::Stopped) return;
     answer->outcome = isCurrentId(id, &status.block) ? ResolveOutcome::CurrentId : ResolveOutcome::NoMatch;
 }
 

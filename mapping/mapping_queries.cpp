@@ -26,16 +26,18 @@ bool findCode(const CodeKey &scope, const CodeKey &code, std::size_t keyOffset, 
     MethodStatus status;
     ScopedMappingList list(&status.block);
     if (list.open() != 0) return false;
-    const unsigned count = list.count();
-    for (unsigned index = 0; index < count; ++index) {
-        const unsigned char *record = list.next();
-        if (!record) return false;
-        if (fieldEqualsKey(record, keyOffset, code) && fieldEqualsKey(record, kScopeCodeOffset, scope)) {
-            extractField(record, resultOffset, result);
-            return true;
+    // The keys in locals: the client never sees them, so they stay in
+    // registers across its calls.
+    const CodeKey codeKey = code;
+    const CodeKey scopeKey = scope;
+    const auto end = list.walk([&](const unsigned char *record) {
+        if (!fieldEqualsKey(record, keyOffset, codeKey) || !fieldEqualsKey(record, kScopeCodeOffset, scopeKey)) {
+            return false;
         }
-    }
-    return false;
+        extractField(record, resultOffset, result);
+        return true;
+    });
+    return end == ScopedMappingList::WalkEnd::Stopped;
 }
 
 }  // namespace
@@ -72,17 +74,14 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
     const CodeKey key = scope;
     CodeField *kept = table;
     std::size_t notPlainAscii = 0;
-    bool failed = false;
-    for (unsigned index = 0; index < count; ++index) {
-        const unsigned char *record = list.next();
-        if (!record) {
-            failed = true;  // the list is still closed, and the call answers null
-            break;
-        }
+    const auto end = list.walk([&](const unsigned char *record) {
         if (fieldEqualsKey(record, kScopeCodeOffset, key)) {
             if (!extractCode(record, codeOffset, kept++)) ++notPlainAscii;
         }
-    }
+        return false;
+    });
+    // A failed next: the list is still closed, and the call answers null.
+    const bool failed = end == ScopedMappingList::WalkEnd::Failed;
     list.close();
     const std::size_t keptCount = static_cast<std::size_t>(kept - table);
     collected->keep(keptCount, notPlainAscii);

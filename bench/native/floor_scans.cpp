@@ -61,6 +61,29 @@ void copyText(const unsigned char *field, std::size_t width, char *out) {
     out[length] = '\0';
 }
 
+// Walks an open list: at most `records` nexts, each record handed to `visit`
+// (true: stop there). Answers the index of the record it stopped at,
+// kNotFound when it stopped at none, kListUnreadable at a failed next. One
+// record pointer for the whole walk, null from the open on, as the list's
+// description needs: a client may set it at the first next only and fill
+// that record in place afterwards, so only a first next can succeed without
+// having set it (a failure).
+template <typename Next, typename Visit>
+long walkRecords(ListHandle list, long records, StatusBlock *status, Next next, Visit visit) {
+    const unsigned char *record = nullptr;
+    if (records == 0) return kNotFound;
+    setReturnCode(status, 0);
+    next(list, &record, status);
+    if (returnCodeOf(*status) != 0 || record == nullptr) return kListUnreadable;
+    for (long left = records;;) {
+        if (visit(record)) return records - left;
+        if (--left == 0) return kNotFound;
+        setReturnCode(status, 0);
+        next(list, &record, status);
+        if (returnCodeOf(*status) != 0) return kListUnreadable;
+    }
+}
+
 }  // namespace
 
 long findCodeScan(const unsigned char *scope, const unsigned char *code, std::size_t keyOffset,
@@ -74,22 +97,15 @@ long findCodeScan(const unsigned char *scope, const unsigned char *code, std::si
     // Copies the client never sees, so that they stay in registers: it could
     // write `handle` and `count` at any later call.
     const ListHandle list = handle;
-    const long records = count;
-    long found = kNotFound;
-    for (long index = 0; index < records; ++index) {
-        const unsigned char *record;
-        setReturnCode(&status, 0);
-        NextMapping(list, &record, &status);
-        if (returnCodeOf(status) != 0) {
-            found = kListUnreadable;
-            break;
-        }
-        if (codesEqual(record + keyOffset, code) && codesEqual(record + kScopeCodeOffset, scope)) {
-            if (result) copyText(record + resultOffset, kCodeBytes, result);
-            found = index;
-            break;
-        }
-    }
+    // The keys too: the client could write them for all the compiler knows.
+    unsigned char codeKey[kCodeBytes], scopeKey[kCodeBytes];
+    std::memcpy(codeKey, code, kCodeBytes);
+    std::memcpy(scopeKey, scope, kCodeBytes);
+    const long found = walkRecords(list, count, &status, NextMapping, [&](const unsigned char *record) {
+        if (!codesEqual(record + keyOffset, codeKey) || !codesEqual(record + kScopeCodeOffset, scopeKey)) return false;
+        if (result) copyText(record + resultOffset, kCodeBytes, result);
+        return true;
+    });
     CloseMappingList(list, &status);
     return found;
 }
@@ -107,20 +123,18 @@ long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTa
     // write `handle` and `count` at any later call.
     const ListHandle list = handle;
     const long records = count;
-    // The table and its count in locals, for the same reason.
+    // The table, its count and the key in locals, for the same reason.
+    unsigned char scopeKey[kCodeBytes];
+    std::memcpy(scopeKey, scope, kCodeBytes);
     unsigned char *const codes = static_cast<unsigned char *>(std::malloc(records * kCodeBytes + 1));
     long kept = 0;
-    bool unreadable = codes == nullptr;
-    for (long index = 0; index < records && !unreadable; ++index) {
-        const unsigned char *record;
-        setReturnCode(&status, 0);
-        NextMapping(list, &record, &status);
-        if (returnCodeOf(status) != 0) {
-            unreadable = true;
-        } else if (codesEqual(record + kScopeCodeOffset, scope)) {
+    const auto keep = [&](const unsigned char *record) {
+        if (codesEqual(record + kScopeCodeOffset, scopeKey)) {
             std::memcpy(codes + kept++ * kCodeBytes, record + codeOffset, kCodeBytes);
         }
-    }
+        return false;
+    };
+    const bool unreadable = codes == nullptr || walkRecords(list, records, &status, NextMapping, keep) != kNotFound;
     CloseMappingList(list, &status);
     table->codes_ = codes;
     table->count_ = kept;
@@ -142,29 +156,21 @@ long resolveEntryScan(const unsigned char *name, const unsigned char *id, EntryF
     // Copies the client never sees, so that they stay in registers: it could
     // write `handle` and `count` at any later call.
     const ListHandle list = handle;
-    const long records = count;
-    long at = kNotFound;
-    for (long index = 0; index < records; ++index) {
-        const unsigned char *record;
-        setReturnCode(&status, 0);
-        NextEntry(list, &record, &status);
-        if (returnCodeOf(status) != 0) {
-            at = kListUnreadable;
-            break;
-        }
-        if (idIsAmongIdentifiers(record, id) && entryMatches(record, name, id)) {
-            if (found) {
-                if (record[kEntryKindOffset] == 6) {
-                    found->nameText[0] = '\0';
-                } else {
-                    copyText(record + kEntryNameOffset, kEntryNameTextMax, found->nameText);
-                }
-                copyText(record + kEntryIdOffset, kCodeBytes, found->entryId);
+    // The id key too: the client could write it for all the compiler knows.
+    unsigned char idKey[kCodeBytes];
+    std::memcpy(idKey, id, kCodeBytes);
+    const long at = walkRecords(list, count, &status, NextEntry, [&](const unsigned char *record) {
+        if (!idIsAmongIdentifiers(record, idKey) || !entryMatches(record, name, idKey)) return false;
+        if (found) {
+            if (record[kEntryKindOffset] == 6) {
+                found->nameText[0] = '\0';
+            } else {
+                copyText(record + kEntryNameOffset, kEntryNameTextMax, found->nameText);
             }
-            at = index;
-            break;
+            copyText(record + kEntryIdOffset, kCodeBytes, found->entryId);
         }
-    }
+        return true;
+    });
     CloseEntryList(list, &status);
     if (at != kNotFound) return at;
     char currentId[kCurrentIdBufferSize];
@@ -190,15 +196,9 @@ long walkList(StatusBlock *status, Open open, Next next, Close close) {
     // write `handle` and `count` at any later call.
     const ListHandle list = handle;
     const long records = count;
-    long walked = 0;
-    for (; walked < records; ++walked) {
-        const unsigned char *record;
-        setReturnCode(status, 0);
-        next(list, &record, status);
-        if (returnCodeOf(*status) != 0) break;
-    }
+    const long walked = walkRecords(list, records, status, next, [](const unsigned char *) { return false; });
     close(list, status);
-    return walked == records ? walked : kListUnreadable;
+    return walked == kNotFound ? records : kListUnreadable;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // mapping list and one of the entry list, each by the library's own query
 // code and by the floor, against the stand-in and the directory file that
 // DIRECTORY_CLIENT_DATA names. tools/bench runs it under
-// valgrind --tool=callgrind, collecting only inside the measured* functions.
+// valgrind --tool=callgrind, collecting only inside the measured* functions
+// and, there, not inside the client's operations that a scan makes once (an
+// open may be the one at which the stand-in reads and hashes its file again)
+// or, for the scans' own counts, inside any client operation.
 // Run alone it checks that library and floor agree and prints the counts of
 // records scanned.
 #include <cstdio>

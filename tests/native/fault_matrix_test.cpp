@@ -176,6 +176,28 @@ TEST_P(ClientFaults, TheRecordPointerLastsFromTheOpenToTheClose) {
     }
 }
 
+// What a next finds in the record pointer: null at a list's first next, and
+// at every later one the pointer as the client left it, whether it wrote it
+// at every next or at the first only.
+TEST_P(ClientFaults, EachNextFindsTheRecordPointerAsTheLastNextLeftIt) {
+    for (const Query &query : queries()) {
+        const bridge::Method &method = bridge::method(query.method);
+        for (const fake::RecordPointer written : {fake::RecordPointer::EveryNext, fake::RecordPointer::FirstNextOnly}) {
+            SCOPED_TRACE(describeQuery(query) +
+                         (written == fake::RecordPointer::EveryNext ? ", set at every next" : ", set at the first"));
+            setUpDirectory(GetParam());
+            listOf(method).recordPointer = written;
+            EXPECT_EQ(ask(query), query.answer);
+            const fake::FakeList &list = listOf(method);
+            ASSERT_EQ(list.pointersOnEntry.size(), static_cast<std::size_t>(query.lastFetched + 1));
+            EXPECT_EQ(list.pointersOnEntry.front(), nullptr);
+            for (std::size_t at = 1; at < list.pointersOnEntry.size(); ++at) {
+                EXPECT_EQ(list.pointersOnEntry[at], list.pointersOnExit[at - 1]) << "next " << at;
+            }
+        }
+    }
+}
+
 TEST_P(ClientFaults, AListingWithoutScratchStorageAnswersNullAfterClosingTheList) {
     for (const Query &query : queries()) {
         const bridge::Method &method = bridge::method(query.method);

@@ -66,6 +66,8 @@ int open(FakeList &list, const char *name, std::uint16_t *handle, std::uint16_t 
     if (code != 0) return report(status, code);
     list.isOpen = true;
     list.nexts = 0;
+    list.pointersOnEntry.clear();
+    list.pointersOnExit.clear();
     if (untidy()) standin::poisonRecordBuffer(list.recordBuffer.data());
     *handle = 7;
     *count = static_cast<std::uint16_t>(list.records.size());
@@ -81,8 +83,7 @@ int failNext(FakeList &list, const unsigned char **record, StatusBlock *status, 
     return report(status, code);
 }
 
-int next(FakeList &list, const char *name, const unsigned char **record, StatusBlock *status) {
-    client().calls.push_back(name);
+int nextRecord(FakeList &list, const unsigned char **record, StatusBlock *status) {
     const long position = list.nexts++;
     if (position == list.failNextAt) return failNext(list, record, status, list.nextFailureCode);
     if (!list.isOpen || position >= static_cast<long>(list.records.size())) return failNext(list, record, status, 88);
@@ -102,6 +103,14 @@ int next(FakeList &list, const char *name, const unsigned char **record, StatusB
             break;
     }
     return report(status, 0);
+}
+
+int next(FakeList &list, const char *name, const unsigned char **record, StatusBlock *status) {
+    client().calls.push_back(name);
+    list.pointersOnEntry.push_back(*record);
+    const int answer = nextRecord(list, record, status);
+    list.pointersOnExit.push_back(*record);
+    return answer;
 }
 
 int close(FakeList &list, const char *name, StatusBlock *status) {

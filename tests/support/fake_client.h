@@ -36,6 +36,9 @@ struct FakeList {
     std::vector<unsigned char> recordBuffer = std::vector<unsigned char>(standin::kRecordBufferSize);
     // Counted:
     int opens = 0, nexts = 0, closes = 0;
+    // The record pointer as each next of the last open list found it, and as
+    // it left it.
+    std::vector<const unsigned char *> pointersOnEntry, pointersOnExit;
     int closesOfUnopened = 0;  // a close with no successful open before it
     bool isOpen = false;
 };

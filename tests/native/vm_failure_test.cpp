@@ -11,7 +11,7 @@
 #include "bridge_test_support.h"
 #include "entry_resolution.h"
 #include "fake_client.h"
-#include "java_results.h"
+#include "java_results.h"  // kGuaranteedLocalRefs
 #include "native_frame.h"
 
 using namespace dirbridge;
@@ -98,22 +98,12 @@ std::string violationsOf(const TestEnv &env) {
     return all.empty() ? all : all + "calls: " + env.callLog();
 }
 
-// The local references a call may leave to the VM, which frees them when
-// the method returns. A lookup or a listing leaves its result alone (a
-// listing's loop makes none that outlive it); resolveEntry makes a fixed
-// handful: the array, its element class and initial element, and a string
-// for each of the two elements. Always within what the VM guarantees.
-constexpr int kResolveEntryRefs = 3 + 2;
-static_assert(kResolveEntryRefs < kGuaranteedLocalRefs, "within the VM's guaranteed local references");
-
+// A call leaves its result and its method's fixed handful of local
+// references at most, never more than the VM guarantees.
 void expectLocalRefsLeft(const TestEnv &env, const Call &call, jobject result) {
     EXPECT_LE(env.peakLocalRefs(), kGuaranteedLocalRefs);
-    if (std::string(call.method) == "resolveEntry") {
-        EXPECT_LE(env.liveLocalRefs(), kResolveEntryRefs);
-        EXPECT_GE(env.liveLocalRefs(), result ? 1 : 0);  // the result among them
-    } else {
-        EXPECT_EQ(env.liveLocalRefs(), result ? 1 : 0);
-    }
+    EXPECT_TRUE(bridge::leavesOnlyItsOwnLocalRefs(bridge::method(call.method), result, env.liveLocalRefs()))
+        << env.liveLocalRefs() << " local references left";
 }
 
 TEST(ThroughTheTestEnvironment, EveryMethodAnswersAndReleasesWhatItHeld) {

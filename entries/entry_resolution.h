@@ -17,6 +17,7 @@ static_assert(sizeof kFieldDelimiters <= 4, "at most three delimiters");
 // the current one.
 constexpr char kNoMatchText[] = "<no match>";
 static_assert(sizeof kNoMatchText <= 12, "kNoMatchText is at most eleven bytes");
+static_assert(isPlainAsciiText(kNoMatchText), "kNoMatchText is plain ASCII");
 
 // Rewrites a name field in place to its leading delimiters and first token,
 // then blanks: no zero byte remains within its width.

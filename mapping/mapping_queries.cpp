@@ -50,8 +50,6 @@ bool findSecondCode(const CodeKey &scope, const CodeKey &firstCode, CodeField *s
     return findCode(scope, firstCode, kFirstCodeOffset, kSecondCodeOffset, secondCode);
 }
 
-CollectedCodes::~CollectedCodes() { releaseScratch(codes_); }
-
 CodeField *CollectedCodes::reserve(std::size_t capacity) {
     codes_ = static_cast<CodeField *>(allocateScratch(capacity * sizeof(CodeField)));
     return codes_;

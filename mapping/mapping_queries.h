@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "native_frame.h"
+#include "scratch.h"
 
 namespace dirbridge {
 
@@ -21,7 +22,9 @@ bool findSecondCode(const CodeKey &scope, const CodeKey &firstCode, CodeField *s
 class CollectedCodes {
 public:
     CollectedCodes() = default;
-    ~CollectedCodes();
+    ~CollectedCodes() {
+        if (codes_) releaseScratch(codes_);  // a listing of an empty list reserved nothing
+    }
     CollectedCodes(const CollectedCodes &) = delete;
     CollectedCodes &operator=(const CollectedCodes &) = delete;
 

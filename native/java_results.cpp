@@ -58,20 +58,30 @@ jstring newResultString(JNIEnv *env, const unsigned char *text, std::size_t leng
 }
 
 jobjectArray newResultArray(JNIEnv *env, jstring firstArgument, jsize length) {
-    ScopedLocalRef<jclass> elementClass(
-        env, firstArgument ? env->GetObjectClass(firstArgument) : env->FindClass("java/lang/String"));
-    if (!elementClass.get()) return nullptr;
-    ScopedLocalRef<jstring> initialElement(env, env->NewStringUTF(kDefaultText));
-    if (!initialElement.get()) return nullptr;
-    return env->NewObjectArray(length, elementClass.get(), initialElement.get());
+    const jclass elementClass = firstArgument ? env->GetObjectClass(firstArgument) : env->FindClass("java/lang/String");
+    if (!elementClass) return nullptr;
+    const jstring initialElement = newTextString(env, kDefaultText);
+    if (!initialElement) return nullptr;
+    return env->NewObjectArray(length, elementClass, initialElement);
 }
+
+namespace {
+
+bool setElement(JNIEnv *env, jobjectArray array, jsize index, jstring element) {
+    if (!element) return false;
+    env->SetObjectArrayElement(array, index, element);
+    return true;
+}
+
+}  // namespace
 
 bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsigned char *text,
                       std::size_t length) {
-    ScopedLocalRef<jstring> element(env, newResultString(env, text, length));
-    if (!element.get()) return false;
-    env->SetObjectArrayElement(array, index, element.get());
-    return true;
+    return setElement(env, array, index, newResultString(env, text, length));
+}
+
+bool setTextElement(JNIEnv *env, jobjectArray array, jsize index, const char *text) {
+    return setElement(env, array, index, newTextString(env, text));
 }
 
 jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count,

@@ -35,8 +35,15 @@ private:
     const char *chars_;
 };
 
+// The local references the VM holds for a native method without being asked
+// (EnsureLocalCapacity), and frees when the method returns.
+constexpr int kGuaranteedLocalRefs = 16;
+
 // A local reference deleted when the holder goes out of scope, so a loop
-// that makes thousands of strings stays within the VM's local capacity.
+// that makes thousands of strings stays within the VM's local capacity. A
+// method that makes a fixed handful of references, fewer than
+// kGuaranteedLocalRefs, leaves them to the VM: each DeleteLocalRef is a
+// call into the VM.
 template <typename T>
 class ScopedLocalRef {
 public:
@@ -64,16 +71,26 @@ private:
 // stored. Null when the VM fails; an exception is then pending.
 jstring newResultString(JNIEnv *env, const unsigned char *text, std::size_t length);
 
+// A Java string of one of the library's own texts (kDefaultText,
+// kNoMatchText): plain ASCII (isPlainAsciiText), which NewStringUTF takes as
+// it stands. Null when the VM fails; an exception is then pending.
+inline jstring newTextString(JNIEnv *env, const char *text) { return env->NewStringUTF(text); }
+
 // A String[] of `length` elements, each the same string made from
 // kDefaultText. The element class is that of `firstArgument`, or String's
 // when that argument is null. Null when the VM fails; an exception is then
-// pending.
+// pending. Leaves two local references besides the array's (the class and
+// the initial element) to the VM.
 jobjectArray newResultArray(JNIEnv *env, jstring firstArgument, jsize length);
 
 // Stores a new string, made as newResultString makes it, at `index`. False
-// when the VM fails.
+// when the VM fails. The string's local reference is left to the VM: for
+// the few elements of a fixed answer, not for a loop.
 bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsigned char *text,
                       std::size_t length);
+
+// The same for one of the library's own texts, made as newTextString makes it.
+bool setTextElement(JNIEnv *env, jobjectArray array, jsize index, const char *text);
 
 // The String[] of a listing, one string per collected code, each the string
 // newResultString would make of it; `notPlainAscii` of the codes are not

@@ -12,10 +12,20 @@
 
 namespace dirbridge {
 
+// True when a text has only bytes 01..7F: valid modified UTF-8 as it stands,
+// so the library's own texts go to NewStringUTF with no check at run time.
+constexpr bool isPlainAsciiText(const char *text) {
+    for (; *text != '\0'; ++text) {
+        if (static_cast<unsigned char>(*text) >= 0x80) return false;
+    }
+    return true;
+}
+
 // The answer of a lookup that finds nothing, and the initial element of every
 // array a method makes.
 constexpr char kDefaultText[] = "?";
 static_assert(sizeof kDefaultText <= 4, "kDefaultText is at most three bytes");
+static_assert(isPlainAsciiText(kDefaultText), "kDefaultText is plain ASCII");
 
 // A Java argument as a key: its bytes cut at W, blank-filled to W, then a
 // zero. Never holds a zero byte within W: modified UTF-8 has none.
@@ -38,13 +48,13 @@ using NameField = ExtractedField<kNameWidth>;
 
 template <std::size_t W>
 void padKey(const char *argumentBytes, FixedKey<W> *key) {
-    std::size_t length = 0;
-    while (length < W && argumentBytes[length] != '\0') {
-        key->bytes[length] = static_cast<unsigned char>(argumentBytes[length]);
-        ++length;
-    }
-    std::memset(key->bytes + length, ' ', W - length);
+    // Blanks first, the argument's bytes over them: a fill of fixed length,
+    // not one that depends on the argument's.
+    std::memset(key->bytes, ' ', W);
     key->bytes[W] = '\0';
+    for (std::size_t length = 0; length < W && argumentBytes[length] != '\0'; ++length) {
+        key->bytes[length] = static_cast<unsigned char>(argumentBytes[length]);
+    }
 }
 
 // Field bytes a machine word at a time: a code is one word on 64-bit, two on

@@ -306,13 +306,16 @@ void runExported(const Query &query, const Directory &directory, const std::opti
     if (!env.violations().empty()) differs(query, path, env.violations().front() + "; calls: " + env.callLog());
     if (env.heldArgumentBytes() != 0) differs(query, path, "argument bytes not released");
     if (env.failureInjected()) {
-        if (result || env.liveLocalRefs() != 0 || env.pendingException() != "java/lang/OutOfMemoryError") {
-            differs(query, path, "a failed VM call did not give null, no references, an OutOfMemoryError");
+        if (result || !bridge::leavesOnlyItsOwnLocalRefs(bridge::method(query.method), result, env.liveLocalRefs()) ||
+            env.pendingException() != "java/lang/OutOfMemoryError") {
+            differs(query, path, "a failed VM call did not give null, no references but its own, an OutOfMemoryError");
         }
         return;
     }
     if (env.exceptionPending()) differs(query, path, "an exception is pending");
-    if (env.liveLocalRefs() != (result ? 1 : 0)) differs(query, path, "local references left behind");
+    if (!bridge::leavesOnlyItsOwnLocalRefs(bridge::method(query.method), result, env.liveLocalRefs())) {
+        differs(query, path, "local references left behind");
+    }
     const testjni::JavaValue want = javaValueOf(query, expected.answer), got = env.value(result);
     if (got != want) differs(query, path, "answered " + describe(got) + ", expected " + describe(want));
     compareCalls(query, path, expected);

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "org_dirbridge_DirectoryBridge.h"
+
+#include "java_results.h"  // kGuaranteedLocalRefs
 #include "test_jni_env.h"
 
 namespace bridge {
@@ -22,6 +24,12 @@ struct Method {
     Answers answers;
     bool readsEntryList;
     jobject (*call)(JNIEnv *env, jstring first, jstring second);
+    // Local references besides its result that a call may leave to the VM,
+    // which frees them when the method returns: resolveEntry's fixed handful
+    // (the array's element class and initial element, a string for each of
+    // the two elements); none for a lookup or a listing, whose loop makes
+    // none that outlive it.
+    int refsLeftToVm;
 };
 
 inline jobject callFindFirstCode(JNIEnv *env, jstring scope, jstring secondCode) {
@@ -41,12 +49,20 @@ inline jobject callResolveEntry(JNIEnv *env, jstring name, jstring id) {
 }
 
 constexpr Method kMethods[] = {
-    {"findFirstCode", Answers::Text, false, callFindFirstCode},
-    {"findSecondCode", Answers::Text, false, callFindSecondCode},
-    {"listFirstCodes", Answers::TextOrNullArray, false, callListFirstCodes},
-    {"listSecondCodes", Answers::TextOrNullArray, false, callListSecondCodes},
-    {"resolveEntry", Answers::Pair, true, callResolveEntry},
+    {"findFirstCode", Answers::Text, false, callFindFirstCode, 0},
+    {"findSecondCode", Answers::Text, false, callFindSecondCode, 0},
+    {"listFirstCodes", Answers::TextOrNullArray, false, callListFirstCodes, 0},
+    {"listSecondCodes", Answers::TextOrNullArray, false, callListSecondCodes, 0},
+    {"resolveEntry", Answers::Pair, true, callResolveEntry, 2 + 2},
 };
+static_assert(1 + kMethods[4].refsLeftToVm < dirbridge::kGuaranteedLocalRefs, "within the VM's local references");
+
+// Whether the `live` local references a call left are its result's, if it
+// answered, and at most the method's refsLeftToVm.
+inline bool leavesOnlyItsOwnLocalRefs(const Method &called, jobject result, int live) {
+    const int own = result ? 1 : 0;
+    return live >= own && live <= own + called.refsLeftToVm;
+}
 
 inline const Method &method(const char *name) {
     for (const Method &candidate : kMethods) {

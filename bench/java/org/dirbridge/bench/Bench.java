@@ -162,8 +162,12 @@ public final class Bench {
         for (boolean first : new boolean[] {true, false}) {
             String query = first ? "findFirstCode" : "findSecondCode";
             BinaryOperator<String> library = first ? DirectoryBridge::findFirstCode : DirectoryBridge::findSecondCode;
+            // The timed call names the method itself, as the JNI work's does: no
+            // interface call through `library` before the native one.
+            Supplier<Object> call = first ? () -> DirectoryBridge.findFirstCode(SCOPE, MISSING_CODE)
+                    : () -> DirectoryBridge.findSecondCode(SCOPE, MISSING_CODE);
             list.add(new Workload(query, 0, () -> expect(query, LIBRARY, DEFAULT_TEXT, library.apply(SCOPE, MISSING_CODE)))
-                    .with(LIBRARY, eachCall(() -> library.apply(SCOPE, MISSING_CODE)))
+                    .with(LIBRARY, eachCall(call))
                     .with(CLIENT, calls -> NativeFloor.walkRepeatedly(false, calls))
                     .with(JNI_WORK, eachCall(() -> NativeFloor.lookupJniWork(SCOPE, MISSING_CODE)))
                     .with(JNI_WORK_REGION, eachCall(() -> NativeFloor.lookupJniWorkByRegion(SCOPE, MISSING_CODE))));
@@ -171,8 +175,10 @@ public final class Bench {
         for (boolean first : new boolean[] {true, false}) {
             String query = first ? "listFirstCodes" : "listSecondCodes";
             Function<String, String[]> library = first ? DirectoryBridge::listFirstCodes : DirectoryBridge::listSecondCodes;
+            Supplier<Object> call = first ? () -> DirectoryBridge.listFirstCodes(SCOPE)
+                    : () -> DirectoryBridge.listSecondCodes(SCOPE);
             list.add(new Workload(query, 0, () -> expect(query, LIBRARY, null, library.apply(SCOPE)))
-                    .with(LIBRARY, eachCall(() -> library.apply(SCOPE)))
+                    .with(LIBRARY, eachCall(call))
                     .with(CLIENT, calls -> NativeFloor.walkRepeatedly(false, calls))
                     .with(JNI_WORK, eachCall(() -> NativeFloor.listingJniWork(SCOPE)))
                     .with(JNI_WORK_REGION, eachCall(() -> NativeFloor.listingJniWorkByRegion(SCOPE))));

@@ -1,5 +1,7 @@
 #include "mapping_queries.h"
 
+#include <cstring>
+
 #include "directory_client.h"
 #include "scoped_list.h"
 #include "scratch.h"
@@ -50,15 +52,22 @@ bool findSecondCode(const CodeKey &scope, const CodeKey &firstCode, CodeField *s
     return findCode(scope, firstCode, kFirstCodeOffset, kSecondCodeOffset, secondCode);
 }
 
-CodeField *CollectedCodes::reserve(std::size_t capacity) {
-    codes_ = static_cast<CodeField *>(allocateScratch(capacity * sizeof(CodeField)));
+unsigned char *CollectedCodes::reserve(std::size_t capacity) {
+    codes_ = static_cast<unsigned char *>(allocateScratch(capacity * kCodeWidth));
     return codes_;
+}
+
+CodeField CollectedCodes::code(std::size_t index) const {
+    CodeField field;
+    extractField(bytes(index), 0, &field);
+    return field;
 }
 
 namespace {
 
 // Walks the whole list (no early end) and keeps the field at codeOffset of
-// every record in the scope, in one table with room for the list's count.
+// every record in the scope, its raw bytes, in one table with room for the
+// list's count: a copy of a word or two, no loop over bytes.
 bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *collected) {
     MethodStatus status;
     ScopedMappingList list(&status.block);
@@ -67,21 +76,31 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
     if (count == 0) return false;
     // The key, the table and the counts in locals: the client never sees
     // them, so they stay in registers (or this frame) across its calls.
-    CodeField *const table = collected->reserve(count);
+    unsigned char *const table = collected->reserve(count);
     if (!table) return false;
     const CodeKey key = scope;
-    CodeField *kept = table;
-    std::size_t notPlainAscii = 0;
+    unsigned char *kept = table;
+    FieldWord marks = 0;  // notPlainAsciiMarks of every code kept
     const auto end = list.walk([&](const unsigned char *record) {
         if (fieldEqualsKey(record, kScopeCodeOffset, key)) {
-            if (!extractCode(record, codeOffset, kept++)) ++notPlainAscii;
+            const unsigned char *code = record + codeOffset;
+            marks |= notPlainAsciiMarks<kCodeWidth>(code);
+            std::memcpy(kept, code, kCodeWidth);
+            kept += kCodeWidth;
         }
         return false;
     });
     // A failed next: the list is still closed, and the call answers null.
     const bool failed = end == ScopedMappingList::WalkEnd::Failed;
     list.close();
-    const std::size_t keptCount = static_cast<std::size_t>(kept - table);
+    // Only the marks of all the codes in the walk, where across the client
+    // calls a count would live in memory; how many are not plain ASCII in a
+    // loop of its own, when any is not.
+    std::size_t notPlainAscii = 0;
+    for (const unsigned char *code = table; marks != 0 && code != kept; code += kCodeWidth) {
+        notPlainAscii += isPlainAscii<kCodeWidth>(code) ? 0 : 1;
+    }
+    const std::size_t keptCount = static_cast<std::size_t>(kept - table) / kCodeWidth;
     collected->keep(keptCount, notPlainAscii);
     return !failed && keptCount > 0;
 }

@@ -17,8 +17,9 @@ bool findFirstCode(const CodeKey &scope, const CodeKey &secondCode, CodeField *f
 // keys. False when no record matches or the list cannot be read.
 bool findSecondCode(const CodeKey &scope, const CodeKey &firstCode, CodeField *secondCode);
 
-// The codes a listing collected, in list order, each an extracted field, in
-// one table. Owns its scratch storage.
+// The codes a listing collected, in list order, in one table: each code's
+// kCodeWidth bytes as the record holds them, bytes after a zero byte
+// included. Owns its scratch storage.
 class CollectedCodes {
 public:
     CollectedCodes() = default;
@@ -29,14 +30,19 @@ public:
     CollectedCodes &operator=(const CollectedCodes &) = delete;
 
     std::size_t count() const { return count_; }
-    const CodeField &code(std::size_t index) const { return codes_[index]; }
+    // The table, count() codes of kCodeWidth bytes each.
+    const unsigned char *table() const { return codes_; }
+    // The bytes of one code in the table.
+    const unsigned char *bytes(std::size_t index) const { return codes_ + index * kCodeWidth; }
+    // One code as extractField gives a record's field: up to its first zero.
+    CodeField code(std::size_t index) const;
     // How many of the codes are not plain ASCII (isPlainAscii): none, for
     // the usual listing.
     std::size_t notPlainAsciiCount() const { return notPlainAscii_; }
 
     // Room for `capacity` codes in one allocation, to be filled in order and
     // then counted with keep(); null when there is no memory.
-    CodeField *reserve(std::size_t capacity);
+    unsigned char *reserve(std::size_t capacity);
     // The first `count` codes of the reserved room hold the codes collected,
     // `notPlainAscii` of them not plain ASCII.
     void keep(std::size_t count, std::size_t notPlainAscii) {
@@ -45,7 +51,7 @@ public:
     }
 
 private:
-    CodeField *codes_ = nullptr;
+    unsigned char *codes_ = nullptr;
     std::size_t count_ = 0;
     std::size_t notPlainAscii_ = 0;
 };

@@ -61,7 +61,7 @@ jobjectArray answerListing(JNIEnv *env, jclass bridgeClass, jstring scope) {
     // several times more. A lookup or resolveEntry makes one or two strings,
     // too few for a call back to pay: those take NewStringUTF.
     const jobjectArray array =
-        newCodeStringArray(env, bridgeClass, &codes.code(0), codes.count(), codes.notPlainAsciiCount());
+        newCodeStringArray(env, bridgeClass, codes.table(), codes.count(), codes.notPlainAsciiCount());
     return array ? array : vmFailure<jobjectArray>(env);
 }
 

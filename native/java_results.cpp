@@ -17,30 +17,28 @@ constexpr std::size_t kLongestResult = 255;
 
 static_assert(std::is_same<jchar, std::uint16_t>::value, "jchar is a UTF-16 code unit");
 
-static_assert(kCodeSlotBytes == org_dirbridge_DirectoryBridge_CODE_WIDTH + 1 &&
-                  kDecodedSlotUnits == org_dirbridge_DirectoryBridge_CODE_WIDTH + 1,
-              "a slot of codeStrings' tables is a code's bytes and a tag, or a length and a code's chars");
+static_assert(kDecodedSlotUnits == org_dirbridge_DirectoryBridge_CODE_WIDTH + 1,
+              "a slot of codeStrings' char table is a length and a code's chars");
 static_assert(kCodeWidth < kDecodedTag, "the tag of an ASCII code is never taken for kDecodedTag");
 
-// Tags the codes that are not plain ASCII in codeStrings' byte table, which
-// holds the codes as collected, and decodes those tagged kDecodedTag into
-// its char table, in order, one pass. The lenient decoding gives what
-// NewStringUTF gives for valid bytes, and newResultString's characters for
-// the others: the same string either way.
-void tagAndDecode(const CodeField *codes, std::size_t count, unsigned char *slots, jchar *decodedSlots) {
+// Tags the codes that are not plain ASCII in codeStrings' tags, which follow
+// the codes and are zero (the tag of a plain ASCII code) until then, and
+// decodes those tagged kDecodedTag into its char table, in order, one pass.
+// The lenient decoding gives what NewStringUTF gives for valid bytes, and
+// newResultString's characters for the others: the same string either way.
+void tagAndDecode(const unsigned char *codes, std::size_t count, unsigned char *tags, jchar *decodedSlots) {
     for (std::size_t index = 0; index < count; ++index) {
-        const CodeField &code = codes[index];
-        if (isPlainAscii<kCodeWidth>(code.bytes)) continue;  // tagged by its zero
+        const unsigned char *code = codes + index * kCodeWidth;
+        if (isPlainAscii<kCodeWidth>(code)) continue;
         std::size_t length = 0;
         unsigned char high = 0;  // the high bits of the text's bytes
-        while (length < kCodeWidth && code.bytes[length] != '\0') high |= code.bytes[length++];
-        unsigned char &tag = slots[index * kCodeSlotBytes + kCodeWidth];
+        while (length < kCodeWidth && code[length] != '\0') high |= code[length++];
         if (high < 0x80) {
-            tag = static_cast<unsigned char>(kCodeWidth - length);
+            tags[index] = static_cast<unsigned char>(kCodeWidth - length);
             continue;
         }
-        tag = kDecodedTag;
-        decodedSlots[0] = static_cast<jchar>(decodeModifiedUtf8Leniently(code.bytes, length, decodedSlots + 1));
+        tags[index] = kDecodedTag;
+        decodedSlots[0] = static_cast<jchar>(decodeModifiedUtf8Leniently(code, length, decodedSlots + 1));
         decodedSlots += kDecodedSlotUnits;
     }
 }
@@ -84,16 +82,18 @@ bool setTextElement(JNIEnv *env, jobjectArray array, jsize index, const char *te
     return setElement(env, array, index, newTextString(env, text));
 }
 
-jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count,
+jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const unsigned char *codes, std::size_t count,
                                 std::size_t notPlainAscii) {
     const jmethodID codeStrings = env->GetStaticMethodID(bridgeClass, kCodeStringsMethod, kCodeStringsSignature);
     if (!codeStrings) return nullptr;
-    const jsize tableBytes = static_cast<jsize>(count * kCodeSlotBytes);
-    ScopedLocalRef<jbyteArray> codeSlots(env, env->NewByteArray(tableBytes));
-    if (!codeSlots.get()) return nullptr;
+    const std::size_t codeBytes = count * kCodeWidth;
+    // The tags, one a code, only when some code is not plain ASCII.
+    const jsize tableBytes = static_cast<jsize>(notPlainAscii == 0 ? codeBytes : codeBytes + count);
+    ScopedLocalRef<jbyteArray> table(env, env->NewByteArray(tableBytes));
+    if (!table.get()) return nullptr;
     if (notPlainAscii == 0) {
-        // Every code is tagged by the zero that ends it: the table as it stands.
-        env->SetByteArrayRegion(codeSlots.get(), 0, tableBytes, reinterpret_cast<const jbyte *>(codes));
+        // Every code is plain ASCII: the table as it stands.
+        env->SetByteArrayRegion(table.get(), 0, tableBytes, reinterpret_cast<const jbyte *>(codes));
     }
     // Room for every code that is not plain ASCII to be decoded; those that
     // are ASCII after all leave their slots at the end unused.
@@ -103,20 +103,21 @@ jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField
         if (!decodedSlots.get()) return nullptr;
         // No JNI call but these until the releases: the VM may hold its
         // collector meanwhile.
-        void *slots = env->GetPrimitiveArrayCritical(codeSlots.get(), nullptr);
-        if (!slots) return nullptr;
+        void *bytes = env->GetPrimitiveArrayCritical(table.get(), nullptr);
+        if (!bytes) return nullptr;
         void *units = env->GetPrimitiveArrayCritical(decodedSlots.get(), nullptr);
         if (!units) {
-            env->ReleasePrimitiveArrayCritical(codeSlots.get(), slots, JNI_ABORT);
+            env->ReleasePrimitiveArrayCritical(table.get(), bytes, JNI_ABORT);
             return nullptr;
         }
-        std::memcpy(slots, codes, static_cast<std::size_t>(tableBytes));
-        tagAndDecode(codes, count, static_cast<unsigned char *>(slots), static_cast<jchar *>(units));
+        unsigned char *const tableElements = static_cast<unsigned char *>(bytes);
+        std::memcpy(tableElements, codes, codeBytes);
+        tagAndDecode(codes, count, tableElements + codeBytes, static_cast<jchar *>(units));
         env->ReleasePrimitiveArrayCritical(decodedSlots.get(), units, 0);
-        env->ReleasePrimitiveArrayCritical(codeSlots.get(), slots, 0);
+        env->ReleasePrimitiveArrayCritical(table.get(), bytes, 0);
     }
     jvalue arguments[3];
-    arguments[0].l = codeSlots.get();
+    arguments[0].l = table.get();
     arguments[1].l = decodedSlots.get();
     arguments[2].i = static_cast<jint>(count);
     ScopedLocalRef<jobject> strings(env, env->CallStaticObjectMethodA(bridgeClass, codeStrings, arguments));

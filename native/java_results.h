@@ -92,31 +92,31 @@ bool setResultElement(JNIEnv *env, jobjectArray array, jsize index, const unsign
 // The same for one of the library's own texts, made as newTextString makes it.
 bool setTextElement(JNIEnv *env, jobjectArray array, jsize index, const char *text);
 
-// The String[] of a listing, one string per collected code, each the string
-// newResultString would make of it; `notPlainAscii` of the codes are not
-// plain ASCII (isPlainAscii). The strings are made in Java, by the private
-// helper kCodeStringsMethod of the class whose native method runs
-// (`bridgeClass`): one JNI call per string costs several times what the
-// whole helper does. The helper receives:
-// - a byte[] of the codes as they are collected, one slot of kCodeSlotBytes
-//   each: a code's bytes, then in the place of the zero that ends them a tag.
-//   For a code whose text is ASCII, the tag is how many bytes the text is
-//   short of the width, and the text is made a Latin-1 string as its bytes
-//   stand: the usual code's tag is that zero itself, and its listing is handed
-//   over as collected, 9 bytes a code, none widened. For any other code the
-//   tag is kDecodedTag;
+// The String[] of a listing, one string per collected code (`codes`: `count`
+// codes of kCodeWidth bytes each, as the records hold them), each the string
+// newResultString would make of the code up to its first zero byte;
+// `notPlainAscii` of the codes are not plain ASCII (isPlainAscii). The
+// strings are made in Java, by the private helper kCodeStringsMethod of the
+// class whose native method runs (`bridgeClass`): one JNI call per string
+// costs several times what the whole helper does. The helper receives:
+// - a byte[] of the codes as collected, kCodeWidth bytes each. When every
+//   code is plain ASCII that is all, and each code is made a Latin-1 string
+//   of the width as its bytes stand: the table goes over as it is, with no
+//   pass over it here or a test per code there. Otherwise a tag per code
+//   follows the codes, in order. For a code whose text is ASCII, the tag is
+//   how many bytes the text is short of the width, and the text is made a
+//   Latin-1 string; for any other code the tag is kDecodedTag;
 // - a char[] of kDecodedSlotUnits for each code tagged kDecodedTag, in order:
 //   the length of its decoded text in UTF-16 units, then those units, and
 //   room for the others that are not plain ASCII, unused; null when every
-//   code is plain ASCII;
+//   code is plain ASCII, and then there are no tags;
 // - `count`.
 // Null when the VM fails; an exception is then pending.
 constexpr char kCodeStringsMethod[] = "codeStrings";
 constexpr char kCodeStringsSignature[] = "([B[CI)[Ljava/lang/String;";
-constexpr std::size_t kCodeSlotBytes = sizeof(CodeField);
 constexpr unsigned char kDecodedTag = 0x80;  // a negative byte in Java
 constexpr std::size_t kDecodedSlotUnits = 1 + kCodeWidth;
-jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const CodeField *codes, std::size_t count,
+jobjectArray newCodeStringArray(JNIEnv *env, jclass bridgeClass, const unsigned char *codes, std::size_t count,
                                 std::size_t notPlainAscii);
 
 // Called when the VM failed: makes sure a Java exception is pending, since

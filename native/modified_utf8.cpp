@@ -6,8 +6,9 @@ namespace {
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Length of the valid sequence at `bytes` and its character, or 0 when the
-// first byte does not begin one.
-std::size_t validSequenceAt(const unsigned char *bytes, std::size_t remaining, std::uint16_t *unit) {
+// first byte does not begin one. Inline: a listing decodes every code that is
+// not ASCII through it, one call a character otherwise.
+inline std::size_t validSequenceAt(const unsigned char *bytes, std::size_t remaining, std::uint16_t *unit) {
     const unsigned char lead = bytes[0];
     if (lead >= 0x01 && lead <= 0x7F) {
         *unit = lead;

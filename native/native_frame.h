@@ -85,17 +85,25 @@ bool hasNoZeroByte(const unsigned char *bytes) {
     return !zero;
 }
 
-// True when N bytes are all ASCII and none of them zero, tested a word at a
-// time: the usual content of a field.
+// The marks of N bytes that are not plain ASCII, a word at a time: a high
+// bit set in a word of the result where one of the bytes has its own set, or
+// after a zero byte (only a zero borrows when no byte is 0x80 or more). Zero
+// for N ASCII bytes, none of them zero: the usual content of a field.
 template <std::size_t N>
-bool isPlainAscii(const unsigned char *bytes) {
+FieldWord notPlainAsciiMarks(const unsigned char *bytes) {
     static_assert(N % sizeof(FieldWord) == 0, "whole words");
-    FieldWord any = 0;  // a high bit of any word, or the mark of a zero byte in any
+    FieldWord any = 0;
     for (std::size_t at = 0; at < N; at += sizeof(FieldWord)) {
         const FieldWord word = loadWord(bytes + at);
-        any |= (word & kHighByteBits) | ((word - kLowByteBits) & kHighByteBits);
+        any |= word | (word - kLowByteBits);
     }
-    return any == 0;
+    return any & kHighByteBits;
+}
+
+// True when N bytes are all ASCII and none of them zero.
+template <std::size_t N>
+bool isPlainAscii(const unsigned char *bytes) {
+    return notPlainAsciiMarks<N>(bytes) == 0;
 }
 
 // extractField's byte by byte copy, for a field that may hold a zero byte.
@@ -123,19 +131,6 @@ inline void extractField(const unsigned char *record, std::size_t offset, Extrac
         }
     }
     extractFieldBytes(source, field);
-}
-
-// extractField for a code, answering whether it is plain ASCII (isPlainAscii),
-// the usual code, copied whole; every other code is copied byte by byte.
-inline bool extractCode(const unsigned char *record, std::size_t offset, CodeField *code) {
-    const unsigned char *source = record + offset;
-    if (isPlainAscii<kCodeWidth>(source)) {
-        std::memcpy(code->bytes, source, kCodeWidth);
-        code->bytes[kCodeWidth] = '\0';
-        return true;
-    }
-    extractFieldBytes(source, code);
-    return false;
 }
 
 template <std::size_t W>

@@ -83,6 +83,36 @@ TEST_P(ListingForms, EveryCodeGivesTheStringOfItsBytesAndTheLookupsString) {
     EXPECT_EQ(bridgetest::clientImbalance(), "");
 }
 
+// Each form that a lookup is also made for, in a listing of its own between
+// two plain ASCII codes: it alone keeps the listing from being one of plain
+// ASCII codes only, which goes to Java as its bytes with no tags (for the
+// first form, eight ASCII bytes, it is one).
+TEST_P(ListingForms, EachCodeBetweenPlainAsciiCodesGivesTheStringOfItsBytes) {
+    const std::vector<Form> forms = everyForm();
+    fake::reset();
+    client().style = GetParam();
+    std::vector<std::size_t> listed;  // the forms, each the listing of scope P<place>
+    for (std::size_t index = 0; index < forms.size(); ++index) {
+        if (!forms[index].lookedUp) continue;
+        const std::string scope = "P" + std::to_string(listed.size());
+        for (const std::string &code : {std::string("PLAINONE"), forms[index].bytes, std::string("PLAINTWO")}) {
+            fake::Record record = mappingRecord("", "B", scope);
+            fake::putBytes(&record, kFirstCodeOffset, code);
+            client().mappings.records.push_back(record);
+        }
+        listed.push_back(index);
+    }
+    for (std::size_t place = 0; place < listed.size(); ++place) {
+        SCOPED_TRACE("code " + std::to_string(listed[place]));
+        TestEnv env;
+        const JavaValue listing =
+            env.value(bridge::callListFirstCodes(env.env(), env.argument("P" + std::to_string(place)), nullptr));
+        EXPECT_EQ(listing, testjni::stringArrayOf({"PLAINONE", textOf(forms[listed[place]].bytes), "PLAINTWO"}));
+        EXPECT_EQ(env.violations().size(), 0u);
+    }
+    EXPECT_EQ(bridgetest::clientImbalance(), "");
+}
+
 // Listings that mix the kinds of code in every order, up to four codes: an
 // ASCII code is handed to Java as its bytes, any other as decoded chars, and
 // each string must still come from its own code.

@@ -374,10 +374,12 @@ void JNICALL setByteArrayRegion(JNIEnv *env, jbyteArray arrayRef, jsize start, j
 }
 
 // DirectoryBridge.codeStrings: a String[] of `count` strings, each from one
-// slot of the byte table: for a tag that Java reads as zero or more, the
-// Latin-1 string of the bytes before it, as many as the width less the tag;
-// for a negative one, the next slot of the char table: its length, then its
-// chars. Java would throw where this reports a violation.
+// code of the byte table. With no char table, the Latin-1 string of the
+// code's bytes, the whole width; else by the code's tag, which follows the
+// codes: for one that Java reads as zero or more, the Latin-1 string of the
+// code's first bytes, as many as the width less the tag; for a negative
+// one, the next slot of the char table: its length, then its chars. Java
+// would throw where this reports a violation.
 jobject JNICALL callStaticObjectMethodA(JNIEnv *env, jclass type, jmethodID method, const jvalue *arguments) {
     TestEnv::State &state = stateOf(env);
     state.enter("CallStaticObjectMethodA", CallKind::Other);
@@ -393,22 +395,23 @@ jobject JNICALL callStaticObjectMethodA(JNIEnv *env, jclass type, jmethodID meth
     const std::u16string noChars;
     const std::u16string &chars = decoded ? decoded->text : noChars;
     const jint count = arguments[2].i;
-    if (count < 0 || static_cast<std::size_t>(count) * dirbridge::kCodeSlotBytes != codes->text.size()) {
+    const std::size_t codeBytes = static_cast<std::size_t>(count) * dirbridge::kCodeWidth;
+    if (count < 0 || codes->text.size() != (decoded ? codeBytes + static_cast<std::size_t>(count) : codeBytes)) {
         state.violate("codeStrings: a count that is not the table's");
         return nullptr;
     }
     Object array{Object::Array, {}, "java/lang/String", {}};
     std::size_t decodedAt = 0;
     for (jint index = 0; index < count; ++index) {
-        const std::u16string slot = codes->text.substr(index * dirbridge::kCodeSlotBytes, dirbridge::kCodeSlotBytes);
+        const std::u16string code = codes->text.substr(index * dirbridge::kCodeWidth, dirbridge::kCodeWidth);
         std::u16string text;
-        const char16_t tag = slot[dirbridge::kCodeWidth];
+        const char16_t tag = decoded ? codes->text[codeBytes + static_cast<std::size_t>(index)] : 0;
         if (tag < 0x80) {  // Java's byte is not negative
             if (tag > dirbridge::kCodeWidth) {
                 state.violate("codeStrings: a text shorter than nothing");
                 return nullptr;
             }
-            text = slot.substr(0, dirbridge::kCodeWidth - tag);
+            text = code.substr(0, dirbridge::kCodeWidth - tag);
         } else {
             if (decodedAt + dirbridge::kDecodedSlotUnits > chars.size() ||
                 chars[decodedAt] >= dirbridge::kDecodedSlotUnits) {

@@ -123,20 +123,23 @@ void JNICALL setByteArrayRegion(JNIEnv *, jbyteArray array, jsize start, jsize l
     std::copy(bytes, bytes + length, objectOf(array).bytes.begin() + start);
 }
 
-// DirectoryBridge.codeStrings: from each slot of the byte table a Latin-1
-// string of the width less the tag, or for a negative tag a string from the
-// next slot of the char table.
+// DirectoryBridge.codeStrings: from each code of the byte table a Latin-1
+// string of the width, or, when there is a char table, of the width less
+// the code's tag (the tags follow the codes), or for a negative tag a string
+// from the next slot of the char table.
 jobject JNICALL callStaticObjectMethodA(JNIEnv *, jclass, jmethodID, const jvalue *arguments) {
     const std::vector<jbyte> &codes = objectOf(arguments[0].l).bytes;
     const jchar *decoded = arguments[1].l ? objectOf(arguments[1].l).chars.data() : nullptr;
+    const jint count = arguments[2].i;
+    const jbyte *tags = codes.data() + static_cast<std::size_t>(count) * dirbridge::kCodeWidth;
     FakeObject array;
-    for (jint index = 0; index < arguments[2].i; ++index) {
-        const jbyte *slot = codes.data() + index * dirbridge::kCodeSlotBytes;
+    for (jint index = 0; index < count; ++index) {
+        const jbyte *code = codes.data() + index * dirbridge::kCodeWidth;
         std::vector<jchar> units;
-        const jbyte tag = slot[dirbridge::kCodeWidth];
+        const jbyte tag = decoded ? tags[index] : 0;
         if (tag >= 0) {
             for (jbyte at = 0; at < static_cast<jbyte>(dirbridge::kCodeWidth) - tag; ++at) {
-                units.push_back(static_cast<unsigned char>(slot[at]));
+                units.push_back(static_cast<unsigned char>(code[at]));
             }
         } else {
             units.assign(decoded + 1, decoded + 1 + decoded[0]);

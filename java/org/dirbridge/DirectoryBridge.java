@@ -141,24 +141,32 @@ public final class DirectoryBridge {
     /**
      * The strings of a listing, made for the native listings: in Java they
      * take a fraction of the time that one JNI call per string takes.
-     * {@code codes} holds {@code count} slots of {@code CODE_WIDTH + 1} bytes:
-     * a code's bytes, then a tag. A tag of zero or more says the code's text
-     * is ASCII and that many bytes short of the width (zero for the usual
-     * code), its bytes the text; a negative tag says the code's chars are the
-     * next slot of {@code decoded}: its length in chars, then its chars,
-     * {@code CODE_WIDTH + 1} in all. {@code decoded} is null when no tag is
-     * negative.
+     * {@code codes} holds {@code count} codes of {@code CODE_WIDTH} bytes,
+     * as the records hold them. When {@code decoded} is null, every code is
+     * eight ASCII bytes, none zero, and its string is those bytes. Otherwise
+     * a tag per code follows the codes: a tag of zero or more says the
+     * code's text is ASCII and that many bytes short of the width, its
+     * bytes the text; a negative tag says the code's chars are the next slot
+     * of {@code decoded}: its length in chars, then its chars,
+     * {@code CODE_WIDTH + 1} in all.
      */
     @SuppressWarnings("deprecation") // the constructor that copies Latin-1 bytes as they stand, no charset looked up
     private static String[] codeStrings(byte[] codes, char[] decoded, int count) {
         String[] strings = new String[count];
+        if (decoded == null) { // the usual listing: no test per code, a length the compiler knows, no loop per copy
+            for (int index = 0, offset = 0; index < count; index++, offset += CODE_WIDTH) {
+                strings[index] = new String(codes, 0, offset, CODE_WIDTH);
+            }
+            return strings;
+        }
         int decodedSlot = 0;
-        for (int index = 0, slot = 0; index < count; index++, slot += CODE_WIDTH + 1) {
-            int shortOfWidth = codes[slot + CODE_WIDTH];
-            if (shortOfWidth == 0) { // the usual code: a length the compiler knows, copied without a loop
-                strings[index] = new String(codes, 0, slot, CODE_WIDTH);
+        for (int index = 0, offset = 0, tag = count * CODE_WIDTH; index < count;
+                index++, offset += CODE_WIDTH, tag++) {
+            int shortOfWidth = codes[tag];
+            if (shortOfWidth == 0) { // as above
+                strings[index] = new String(codes, 0, offset, CODE_WIDTH);
             } else if (shortOfWidth > 0) {
-                strings[index] = new String(codes, 0, slot, CODE_WIDTH - shortOfWidth);
+                strings[index] = new String(codes, 0, offset, CODE_WIDTH - shortOfWidth);
             } else {
                 strings[index] = new String(decoded, decodedSlot + 1, decoded[decodedSlot]);
                 decodedSlot += CODE_WIDTH + 1;

@@ -82,7 +82,10 @@ class ListingTest {
      * or that end at a zero byte at each position: the forms on either side of
      * the usual code, eight ASCII bytes, whose strings are made another way.
      * Each gives the string of its bytes read one character per byte up to
-     * the zero, and the lookup's string.
+     * the zero, and the lookup's string: in one listing of them all, and in a
+     * listing of its own between two plain ASCII codes, where it alone keeps
+     * the listing from being one of plain ASCII codes only (for the first
+     * form, eight ASCII bytes, it is one).
      */
     @ParameterizedTest
     @EnumSource(ClientStyle.class)
@@ -99,15 +102,20 @@ class ListingTest {
             Arrays.fill(ended, position, ended.length, (byte) 0);
             codes.add(ended);
         }
-        String[] records = new String[codes.size()];
+        List<String> records = new ArrayList<>();
+        List<String> alone = new ArrayList<>();  // each code between two plain ones, scope P<index>
         for (int index = 0; index < codes.size(); index++) {
             StringBuilder pairs = new StringBuilder();
             for (byte each : codes.get(index)) {
                 pairs.append(pairs.length() == 0 ? "" : " ").append(String.format("%02X", each & 0xFF));
             }
-            records[index] = mapping(hex(pairs.toString()), "B" + index, "S1");
+            records.add(mapping(hex(pairs.toString()), "B" + index, "S1"));
+            alone.add(mapping("PLAINONE", "C", "P" + index));
+            alone.add(mapping(hex(pairs.toString()), "C", "P" + index));
+            alone.add(mapping("PLAINTWO", "C", "P" + index));
         }
-        DirectoryFile.writeMappings(style, records);
+        records.addAll(alone);
+        DirectoryFile.writeMappings(style, records.toArray(new String[0]));
         String[] listed = DirectoryBridge.listFirstCodes("S1");
         String[] seconds = DirectoryBridge.listSecondCodes("S1");
         assertEquals(codes.size(), listed.length);
@@ -122,6 +130,8 @@ class ListingTest {
             assertEquals(bytes, listed[index], "code " + index);
             assertEquals(DirectoryBridge.findFirstCode("S1", "B" + index), listed[index], "code " + index);
             assertEquals(("B" + index + "        ").substring(0, 8), seconds[index], "second code " + index);
+            assertArrayEquals(new String[] {"PLAINONE", bytes, "PLAINTWO"}, DirectoryBridge.listFirstCodes("P" + index),
+                    "code " + index + " between plain ones");
         }
     }
 

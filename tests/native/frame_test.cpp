@@ -1,6 +1,7 @@
 // The key and field rules and the reading of record bytes as Java text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +41,23 @@ TEST(PadKey, CutsAtTheWidthAndFillsWithBlanks) {
         FixedKey<8> key;
         padKey(c.argument, &key);
         EXPECT_EQ(keyText(key), c.key) << c.argument;
+    }
+}
+
+// Every length from empty to past the width, so that the end of the
+// argument falls in each byte of each of the key's words (one word on
+// 64-bit, two on 32-bit).
+TEST(PadKey, EndsAtEveryByteOfTheKey) {
+    const std::string text = "ABCDEFGHIJ";
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        const std::string argument = text.substr(0, length);
+        std::string expected = argument.substr(0, 8);
+        expected.resize(8, ' ');
+        expected.push_back('\0');
+        FixedKey<8> key;
+        std::memset(key.bytes, 0x7F, sizeof key.bytes);  // what the key held before is no part of it
+        padKey(argument.c_str(), &key);
+        EXPECT_EQ(keyText(key), expected) << "length " << length;
     }
 }
 

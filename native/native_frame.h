@@ -46,12 +46,12 @@ using NameKey = FixedKey<kNameWidth>;
 using CodeField = ExtractedField<kCodeWidth>;
 using NameField = ExtractedField<kNameWidth>;
 
-
 // Field bytes a machine word at a time: a code is one word on 64-bit, two on
 // 32-bit. Loaded and stored with memcpy: fields lie at any address.
 using FieldWord = std::uintptr_t;
 constexpr FieldWord kLowByteBits = ~FieldWord(0) / 0xFF;  // 0x01 in every byte
 constexpr FieldWord kHighByteBits = kLowByteBits * 0x80;  // 0x80 in every byte
+constexpr FieldWord kBlankWord = kLowByteBits * ' ';       // a blank in every byte
 
 inline FieldWord loadWord(const unsigned char *bytes) {
     FieldWord word;
@@ -72,7 +72,7 @@ void padKey(const char *argumentBytes, FixedKey<W> *key) {
         // drain (5.0 against 7.3 ns a key, measured apart).
         bool ended = false;
         for (std::size_t at = 0; at < W; at += sizeof(FieldWord)) {
-            FieldWord word = kLowByteBits * ' ';
+            FieldWord word = kBlankWord;
 #pragma GCC unroll 8
             for (std::size_t byte = 0; byte < sizeof(FieldWord); ++byte) {
                 const unsigned char next = static_cast<unsigned char>(argumentBytes[at + byte]);
@@ -85,7 +85,7 @@ void padKey(const char *argumentBytes, FixedKey<W> *key) {
             storeWord(key->bytes + at, word);
             if (ended) {
                 for (std::size_t rest = at + sizeof(FieldWord); rest < W; rest += sizeof(FieldWord)) {
-                    storeWord(key->bytes + rest, kLowByteBits * ' ');
+                    storeWord(key->bytes + rest, kBlankWord);
                 }
                 break;
             }

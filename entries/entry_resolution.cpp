@@ -32,7 +32,7 @@ NameField normalisedName(const unsigned char *record, std::size_t offset) {
 // The identifier half of a rule: the id equals the override field, or the
 // override is blank and the id equals entryId. Read in place: see
 // fieldEqualsKey.
-bool identifierMatches(const unsigned char *record, std::size_t overrideOffset, const CodeKey &id) {
+bool identifierMatches(const unsigned char *record, std::size_t overrideOffset, const CodeScanKey &id) {
     if (fieldEqualsKey(record, overrideOffset, id)) return true;
     return recordFieldIsBlank<kCodeWidth>(record, overrideOffset) && fieldEqualsKey(record, kEntryIdOffset, id);
 }
@@ -41,7 +41,7 @@ bool identifierMatches(const unsigned char *record, std::size_t overrideOffset, 
 // halves: (A = F, or F blank and A = J) and (C = G, or G blank and C = I).
 // The cheap identifier half goes first, so a scan normalises names only of
 // entries whose identifier fits.
-bool entryMatches(const unsigned char *record, const NameKey &name, const CodeKey &id) {
+bool entryMatches(const unsigned char *record, const NameKey &name, const CodeScanKey &id) {
     if (!identifierMatches(record, kOverrideIdOffset, id)) return false;
     const NameField overrideName = normalisedName(record, kOverrideNameOffset);
     if (fieldsEqual<kNameWidth>(overrideName.bytes, name.bytes)) return true;
@@ -54,7 +54,7 @@ bool entryMatches(const unsigned char *record, const NameKey &name, const CodeKe
 // kind6Id. Testing that first decides most entries of a scan from two of the
 // record's cache lines (entryId; overrideId and kind6Id lie together) without
 // the kind byte's.
-bool idIsAmongIdentifiers(const unsigned char *record, const CodeKey &id) {
+bool idIsAmongIdentifiers(const unsigned char *record, const CodeScanKey &id) {
     return fieldEqualsKey(record, kEntryIdOffset, id) || fieldEqualsKey(record, kOverrideIdOffset, id) ||
            fieldEqualsKey(record, kKind6IdOffset, id);
 }
@@ -97,9 +97,9 @@ void resolveEntry(const NameKey &name, const CodeKey &id, EntryAnswer *answer) {
     using ScopedEntryList = ScopedList<EntryListOperations>;
     ScopedEntryList list(&status.block);
     if (list.openInitializingOnce().returnCode != 0) return;
-    // The id key in a local: the client never sees it, so it is read once a
-    // record rather than once a compare.
-    const CodeKey idKey = id;
+    // The id key in a local: the client never sees it, so it stays in
+    // registers across its calls.
+    const CodeScanKey idKey = scanKeyOf(id);
     const auto end = list.walk([&](const unsigned char *record) {
         if (!idIsAmongIdentifiers(record, idKey)) return false;
         if (record[kEntryKindOffset] == 6) {

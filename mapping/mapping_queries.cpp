@@ -22,16 +22,18 @@ struct MappingListOperations {
 using ScopedMappingList = ScopedList<MappingListOperations>;
 
 // The first record whose field at keyOffset equals `code` and whose scopeCode
-// equals `scope` gives its field at resultOffset.
-bool findCode(const CodeKey &scope, const CodeKey &code, std::size_t keyOffset, std::size_t resultOffset,
-              CodeField *result) {
+// equals `scope` gives its field at resultOffset. The offsets are constants of
+// the scan, which leaves the registers that survive the client's calls to the
+// keys and the count.
+template <std::size_t keyOffset, std::size_t resultOffset>
+bool findCode(const CodeKey &scope, const CodeKey &code, CodeField *result) {
     MethodStatus status;
     ScopedMappingList list(&status.block);
     if (list.open() != 0) return false;
     // The keys in locals: the client never sees them, so they stay in
     // registers across its calls.
-    const CodeKey codeKey = code;
-    const CodeKey scopeKey = scope;
+    const CodeScanKey codeKey = scanKeyOf(code);
+    const CodeScanKey scopeKey = scanKeyOf(scope);
     const auto end = list.walk([&](const unsigned char *record) {
         if (!fieldEqualsKey(record, keyOffset, codeKey) || !fieldEqualsKey(record, kScopeCodeOffset, scopeKey)) {
             return false;
@@ -45,11 +47,11 @@ bool findCode(const CodeKey &scope, const CodeKey &code, std::size_t keyOffset, 
 }  // namespace
 
 bool findFirstCode(const CodeKey &scope, const CodeKey &secondCode, CodeField *firstCode) {
-    return findCode(scope, secondCode, kSecondCodeOffset, kFirstCodeOffset, firstCode);
+    return findCode<kSecondCodeOffset, kFirstCodeOffset>(scope, secondCode, firstCode);
 }
 
 bool findSecondCode(const CodeKey &scope, const CodeKey &firstCode, CodeField *secondCode) {
-    return findCode(scope, firstCode, kFirstCodeOffset, kSecondCodeOffset, secondCode);
+    return findCode<kFirstCodeOffset, kSecondCodeOffset>(scope, firstCode, secondCode);
 }
 
 unsigned char *CollectedCodes::reserve(std::size_t capacity) {
@@ -67,25 +69,25 @@ namespace {
 
 // Walks the whole list (no early end) and keeps the field at codeOffset of
 // every record in the scope, its raw bytes, in one table with room for the
-// list's count: a copy of a word or two, no loop over bytes.
-bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *collected) {
+// list's count: a copy of a word or two, no loop over bytes. The offset is a
+// constant of the walk, as findCode's are.
+template <std::size_t codeOffset>
+bool collectCodes(const CodeKey &scope, CollectedCodes *collected) {
     MethodStatus status;
     ScopedMappingList list(&status.block);
     if (list.open() != 0) return false;
     const unsigned count = list.count();
     if (count == 0) return false;
-    // The key, the table and the counts in locals: the client never sees
-    // them, so they stay in registers (or this frame) across its calls.
-    unsigned char *const table = collected->reserve(count);
-    if (!table) return false;
-    const CodeKey key = scope;
-    unsigned char *kept = table;
-    FieldWord marks = 0;  // notPlainAsciiMarks of every code kept
+    // The key and the place of the next code in locals: the client never
+    // sees them, so the compiler may keep them in registers across its
+    // calls. The walk holds nothing else: the table's start is read back
+    // after it, and the codes are tested for plain ASCII after it too.
+    unsigned char *kept = collected->reserve(count);
+    if (!kept) return false;
+    const CodeScanKey key = scanKeyOf(scope);
     const auto end = list.walk([&](const unsigned char *record) {
         if (fieldEqualsKey(record, kScopeCodeOffset, key)) {
-            const unsigned char *code = record + codeOffset;
-            marks |= notPlainAsciiMarks<kCodeWidth>(code);
-            std::memcpy(kept, code, kCodeWidth);
+            std::memcpy(kept, record + codeOffset, kCodeWidth);
             kept += kCodeWidth;
         }
         return false;
@@ -93,9 +95,13 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
     // A failed next: the list is still closed, and the call answers null.
     const bool failed = end == ScopedMappingList::WalkEnd::Failed;
     list.close();
-    // Only the marks of all the codes in the walk, where across the client
-    // calls a count would live in memory; how many are not plain ASCII in a
-    // loop of its own, when any is not.
+    // The marks of all the codes first, in a loop with no call in it; how
+    // many are not plain ASCII in a loop of its own, when any is not.
+    const unsigned char *const table = collected->table();
+    FieldWord marks = 0;
+    for (const unsigned char *code = table; code != kept; code += kCodeWidth) {
+        marks |= notPlainAsciiMarks<kCodeWidth>(code);
+    }
     std::size_t notPlainAscii = 0;
     for (const unsigned char *code = table; marks != 0 && code != kept; code += kCodeWidth) {
         notPlainAscii += isPlainAscii<kCodeWidth>(code) ? 0 : 1;
@@ -108,11 +114,11 @@ bool collectCodes(const CodeKey &scope, std::size_t codeOffset, CollectedCodes *
 }  // namespace
 
 bool listSecondCodes(const CodeKey &scope, CollectedCodes *secondCodes) {
-    return collectCodes(scope, kSecondCodeOffset, secondCodes);
+    return collectCodes<kSecondCodeOffset>(scope, secondCodes);
 }
 
 bool listFirstCodes(const CodeKey &scope, CollectedCodes *firstCodes) {
-    return collectCodes(scope, kFirstCodeOffset, firstCodes);
+    return collectCodes<kFirstCodeOffset>(scope, firstCodes);
 }
 
 }  // namespace dirbridge

@@ -187,6 +187,29 @@ bool fieldEqualsKey(const unsigned char *record, std::size_t offset, const Fixed
     return fieldsEqual<W>(record + offset, key.bytes);
 }
 
+// A key's W bytes alone, as a scan keeps them in its own frame: without the
+// zero a code's key is the size of one or two registers, and the compiler
+// keeps it there across the client's calls, where it compares a FixedKey
+// from memory at every record (5 % of a 64-bit lookup scan, measured).
+template <std::size_t W>
+struct ScanKey {
+    unsigned char bytes[W];
+};
+
+template <std::size_t W>
+ScanKey<W> scanKeyOf(const FixedKey<W> &key) {
+    ScanKey<W> scanKey;
+    std::memcpy(scanKey.bytes, key.bytes, W);
+    return scanKey;
+}
+
+using CodeScanKey = ScanKey<kCodeWidth>;
+
+template <std::size_t W>
+bool fieldEqualsKey(const unsigned char *record, std::size_t offset, const ScanKey<W> &key) {
+    return fieldsEqual<W>(record + offset, key.bytes);
+}
+
 // The same reasoning for blankness: blanks are not zero bytes.
 template <std::size_t W>
 bool recordFieldIsBlank(const unsigned char *record, std::size_t offset) {

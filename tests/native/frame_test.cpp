@@ -103,6 +103,25 @@ TEST(Comparison, AllBytesOfTheWidthDecide) {
     EXPECT_FALSE(isBlankField<8>(shortField.bytes));
 }
 
+// A record field holding exactly a key's bytes equals the key, whole or as a
+// scan holds it, and one byte changed anywhere in the width makes it differ.
+TEST(Comparison, EveryByteOfAKeyAsAScanHoldsItDecides) {
+    for (const char *argument : {"", "A", "ABCDEFG", "ABCDEFGH", "ABCDEFGHIJ", "\xC3\xA9T\xC3\xA9"}) {
+        FixedKey<8> key;
+        padKey(argument, &key);
+        unsigned char record[12] = {};
+        std::memcpy(record + 4, key.bytes, 8);  // the field at an offset, as in a record
+        EXPECT_TRUE(fieldEqualsKey(record, 4, key)) << argument;
+        EXPECT_TRUE(fieldEqualsKey(record, 4, scanKeyOf(key))) << argument;
+        for (std::size_t at = 0; at < 8; ++at) {
+            record[4 + at] ^= 0x01;
+            EXPECT_FALSE(fieldEqualsKey(record, 4, key)) << argument << " byte " << at;
+            EXPECT_FALSE(fieldEqualsKey(record, 4, scanKeyOf(key))) << argument << " byte " << at;
+            record[4 + at] ^= 0x01;
+        }
+    }
+}
+
 // Reading a field in place must agree with extracting it first, for any
 // record bytes and any key: the scans rely on it.
 TEST(Comparison, InPlaceReadingAgreesWithExtraction) {

@@ -205,9 +205,11 @@ ScanKey<W> scanKeyOf(const FixedKey<W> &key) {
 
 using CodeScanKey = ScanKey<kCodeWidth>;
 
+// The key first: the compiler then loads it once for a record's several
+// compares (an entry's three identifiers) rather than once a compare.
 template <std::size_t W>
 bool fieldEqualsKey(const unsigned char *record, std::size_t offset, const ScanKey<W> &key) {
-    return fieldsEqual<W>(record + offset, key.bytes);
+    return fieldsEqual<W>(key.bytes, record + offset);
 }
 
 // The same reasoning for blankness: blanks are not zero bytes.

@@ -148,7 +148,7 @@ public final class Bench {
     }
 
     private static Workload.Timing timing(boolean quick) {
-        return quick ? new Workload.Timing(5, 200_000, 5_000_000) : new Workload.Timing(41, 2_000_000, 100_000_000);
+        return quick ? new Workload.Timing(5, 200_000, 5_000_000) : new Workload.Timing(61, 5_000_000, 200_000_000);
     }
 
     /**

@@ -70,23 +70,25 @@ struct Key {
     }
 };
 
-jstring findCode(JNIEnv *env, jstring scope, jstring code, std::size_t keyOffset, std::size_t resultOffset) {
+template <std::size_t keyOffset, std::size_t resultOffset>
+jstring findCode(JNIEnv *env, jstring scope, jstring code) {
     Key<kCodeBytes> codeKey, scopeKey;
     codeKey.read(env, code);
     scopeKey.read(env, scope);
     char result[kCodeBytes + 1];
-    const long found = findCodeScan(scopeKey.bytes, codeKey.bytes, keyOffset, resultOffset, result);
+    const long found = findCodeScan<keyOffset, resultOffset>(scopeKey.bytes, codeKey.bytes, result);
     return env->NewStringUTF(found >= 0 ? result : kDefaultText);
 }
 
 // The lean way to make the String[]: the codes' raw bytes handed over in
 // one byte[], the strings made in Java by NativeFloor.codeStrings (Latin-1
 // when every byte is ASCII, decoded leniently otherwise).
-jobjectArray listCodes(JNIEnv *env, jclass floorClass, jstring scope, std::size_t codeOffset) {
+template <std::size_t codeOffset>
+jobjectArray listCodes(JNIEnv *env, jclass floorClass, jstring scope) {
     Key<kCodeBytes> scopeKey;
     scopeKey.read(env, scope);
     CodeTable table;
-    const long count = collectCodesScan(scopeKey.bytes, codeOffset, &table);
+    const long count = collectCodesScan<codeOffset>(scopeKey.bytes, &table);
     if (count <= 0) return nullptr;
     const jsize bytes = static_cast<jsize>(count * kCodeBytes);
     jbyteArray codes = env->NewByteArray(bytes);
@@ -102,11 +104,12 @@ jobjectArray listCodes(JNIEnv *env, jclass floorClass, jstring scope, std::size_
 
 // The plain JNI way: NewStringUTF, SetObjectArrayElement and DeleteLocalRef
 // for each code.
-jobjectArray listCodesPlainly(JNIEnv *env, jstring scope, std::size_t codeOffset) {
+template <std::size_t codeOffset>
+jobjectArray listCodesPlainly(JNIEnv *env, jstring scope) {
     Key<kCodeBytes> scopeKey;
     scopeKey.read(env, scope);
     CodeTable table;
-    const long count = collectCodesScan(scopeKey.bytes, codeOffset, &table);
+    const long count = collectCodesScan<codeOffset>(scopeKey.bytes, &table);
     if (count <= 0) return nullptr;
     jobjectArray array = env->NewObjectArray(static_cast<jsize>(count), env->GetObjectClass(scope),
                                              env->NewStringUTF(kDefaultText));
@@ -136,32 +139,32 @@ extern "C" {
 
 JNIEXPORT jstring JNICALL Java_org_dirbridge_bench_NativeFloor_findFirstCode(JNIEnv *env, jclass, jstring scope,
                                                                              jstring secondCode) {
-    return findCode(env, scope, secondCode, kSecondCodeOffset, kFirstCodeOffset);
+    return findCode<kSecondCodeOffset, kFirstCodeOffset>(env, scope, secondCode);
 }
 
 JNIEXPORT jstring JNICALL Java_org_dirbridge_bench_NativeFloor_findSecondCode(JNIEnv *env, jclass, jstring scope,
                                                                               jstring firstCode) {
-    return findCode(env, scope, firstCode, kFirstCodeOffset, kSecondCodeOffset);
+    return findCode<kFirstCodeOffset, kSecondCodeOffset>(env, scope, firstCode);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_listFirstCodes(JNIEnv *env, jclass floorClass,
                                                                                    jstring scope) {
-    return listCodes(env, floorClass, scope, kFirstCodeOffset);
+    return listCodes<kFirstCodeOffset>(env, floorClass, scope);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_listSecondCodes(JNIEnv *env, jclass floorClass,
                                                                                     jstring scope) {
-    return listCodes(env, floorClass, scope, kSecondCodeOffset);
+    return listCodes<kSecondCodeOffset>(env, floorClass, scope);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_plainListFirstCodes(JNIEnv *env, jclass,
                                                                                         jstring scope) {
-    return listCodesPlainly(env, scope, kFirstCodeOffset);
+    return listCodesPlainly<kFirstCodeOffset>(env, scope);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_plainListSecondCodes(JNIEnv *env, jclass,
                                                                                          jstring scope) {
-    return listCodesPlainly(env, scope, kSecondCodeOffset);
+    return listCodesPlainly<kSecondCodeOffset>(env, scope);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_dirbridge_bench_NativeFloor_resolveEntry(JNIEnv *env, jclass, jstring name,

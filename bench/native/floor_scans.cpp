@@ -86,8 +86,8 @@ long walkRecords(ListHandle list, long records, StatusBlock *status, Next next, 
 
 }  // namespace
 
-long findCodeScan(const unsigned char *scope, const unsigned char *code, std::size_t keyOffset,
-                  std::size_t resultOffset, char *result) {
+template <std::size_t keyOffset, std::size_t resultOffset>
+long findCodeScan(const unsigned char *scope, const unsigned char *code, char *result) {
     StatusBlock status;
     ListHandle handle;
     ListCount count;
@@ -112,7 +112,8 @@ long findCodeScan(const unsigned char *scope, const unsigned char *code, std::si
 
 CodeTable::~CodeTable() { std::free(codes_); }
 
-long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTable *table) {
+template <std::size_t codeOffset>
+long collectCodesScan(const unsigned char *scope, CodeTable *table) {
     StatusBlock status;
     ListHandle handle;
     ListCount count;
@@ -140,6 +141,11 @@ long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTa
     table->count_ = kept;
     return unreadable ? kListUnreadable : kept;
 }
+
+template long findCodeScan<kSecondCodeOffset, kFirstCodeOffset>(const unsigned char *, const unsigned char *, char *);
+template long findCodeScan<kFirstCodeOffset, kSecondCodeOffset>(const unsigned char *, const unsigned char *, char *);
+template long collectCodesScan<kFirstCodeOffset>(const unsigned char *, CodeTable *);
+template long collectCodesScan<kSecondCodeOffset>(const unsigned char *, CodeTable *);
 
 long resolveEntryScan(const unsigned char *name, const unsigned char *id, EntryFound *found) {
     StatusBlock status;

@@ -21,9 +21,11 @@ constexpr long kListUnreadable = -3;  // the open, or a next, failed
 
 // The first record whose field at keyOffset equals `code` and whose
 // scopeCode equals `scope`; its field at resultOffset is copied to `result`
-// (8 bytes and a zero) when `result` is not null.
-long findCodeScan(const unsigned char *scope, const unsigned char *code, std::size_t keyOffset,
-                  std::size_t resultOffset, char *result);
+// (8 bytes and a zero) when `result` is not null. The offsets are constants
+// of the loop, as in a scan written for one lookup; defined for the two
+// lookups' pairs of offsets.
+template <std::size_t keyOffset, std::size_t resultOffset>
+long findCodeScan(const unsigned char *scope, const unsigned char *code, char *result);
 
 // The codes of a scope, each its 8 raw bytes (up to a zero byte, the code's
 // text), in list order. Owns its storage.
@@ -39,14 +41,16 @@ public:
     const unsigned char *codes() const { return codes_; }
 
 private:
-    friend long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTable *table);
+    template <std::size_t codeOffset>
+    friend long collectCodesScan(const unsigned char *scope, CodeTable *table);
     unsigned char *codes_ = nullptr;
     long count_ = 0;
 };
 
 // Keeps the field at codeOffset of every record in the scope; answers the
-// count or kListUnreadable.
-long collectCodesScan(const unsigned char *scope, std::size_t codeOffset, CodeTable *table);
+// count or kListUnreadable. Defined for the two codes' offsets.
+template <std::size_t codeOffset>
+long collectCodesScan(const unsigned char *scope, CodeTable *table);
 
 // What resolveEntry answers from: the entry's name text (up to 255 bytes and
 // a zero; empty for a kind-6 entry) and its entryId (8 bytes and a zero).

@@ -39,7 +39,7 @@ extern "C" __attribute__((noinline)) bool measuredLibraryLookupScan(const Keys &
 }
 
 extern "C" __attribute__((noinline)) long measuredFloorLookupScan(const Keys &keys) {
-    return benchfloor::findCodeScan(keys.scope.bytes, keys.code.bytes, kSecondCodeOffset, kFirstCodeOffset, nullptr);
+    return benchfloor::findCodeScan<kSecondCodeOffset, kFirstCodeOffset>(keys.scope.bytes, keys.code.bytes, nullptr);
 }
 
 extern "C" __attribute__((noinline)) ResolveOutcome measuredLibraryEntryScan(const Keys &keys) {
@@ -86,7 +86,7 @@ int main() {
     CodeField found;
     EntryAnswer answer;
     findFirstCode(keys.scope, keys.code, &found);
-    benchfloor::findCodeScan(keys.scope.bytes, keys.code.bytes, kSecondCodeOffset, kFirstCodeOffset, nullptr);
+    benchfloor::findCodeScan<kSecondCodeOffset, kFirstCodeOffset>(keys.scope.bytes, keys.code.bytes, nullptr);
     resolveEntry(keys.name, keys.id, &answer);
     benchfloor::resolveEntryScan(keys.name.bytes, keys.id.bytes, nullptr);
 

@@ -97,8 +97,8 @@ void resolveEntry(const NameKey &name, const CodeKey &id, EntryAnswer *answer) {
     using ScopedEntryList = ScopedList<EntryListOperations>;
     ScopedEntryList list(&status.block);
     if (list.openInitializingOnce().returnCode != 0) return;
-    // The id key in a local: the client never sees it, so it stays in
-    // registers across its calls.
+    // The id key in a local: the client never sees it, so it is loaded once
+    // a record for the three identifier compares, not once a compare.
     const CodeScanKey idKey = scanKeyOf(id);
     const auto end = list.walk([&](const unsigned char *record) {
         if (!idIsAmongIdentifiers(record, idKey)) return false;

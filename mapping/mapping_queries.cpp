@@ -30,8 +30,8 @@ bool findCode(const CodeKey &scope, const CodeKey &code, CodeField *result) {
     MethodStatus status;
     ScopedMappingList list(&status.block);
     if (list.open() != 0) return false;
-    // The keys in locals: the client never sees them, so they stay in
-    // registers across its calls.
+    // The keys in locals: the client never sees them, so the compiler may
+    // keep them in registers across its calls (on 64-bit, the code key).
     const CodeScanKey codeKey = scanKeyOf(code);
     const CodeScanKey scopeKey = scanKeyOf(scope);
     const auto end = list.walk([&](const unsigned char *record) {

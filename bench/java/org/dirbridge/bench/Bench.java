@@ -26,6 +26,7 @@ import java.util.Objects;
 import java.util.function.BinaryOperator;
 import java.util.function.Function;
 import java.util.function.Supplier;
+import java.util.stream.Collectors;
 import org.dirbridge.DirectoryBridge;
 
 /**
@@ -38,10 +39,12 @@ import org.dirbridge.DirectoryBridge;
  * the folders of one or more VMs.
  *
  * <pre>
- * Bench [--quick] [--no-jna] [--ffm] [--no-threads] --out DIR
+ * Bench [--quick] [--no-jna] [--ffm] [--no-threads] [--only TEXT] [--records N] --out DIR
  *                                        measure (DIRECTORY_CLIENT_DATA names the live directory file);
  *                                        --ffm: with the FFM binding, which must be on the class path;
- *                                        --only TEXT: only the queries whose name holds TEXT
+ *                                        --only TEXT: only the queries whose name holds TEXT;
+ *                                        --records N: only the lists of N records, one of --sizes
+ * Bench [--quick] --sizes                the list sizes measured, on one line
  * Bench [--quick] --fixed-cost [--only TEXT] --out DIR
  *                                        the library over a client of empty lists (dirbridge.library names it,
  *                                        dirbridge.bench.library the bench library over the same client)
@@ -96,6 +99,10 @@ public final class Bench {
             return;
         }
         boolean quick = arguments.remove("--quick");
+        if (arguments.size() == 1 && arguments.get(0).equals("--sizes")) {
+            System.out.println(Arrays.stream(sizes(quick)).mapToObj(String::valueOf).collect(Collectors.joining(" ")));
+            return;
+        }
         boolean withJna = !arguments.remove("--no-jna");
         boolean fixedCost = arguments.remove("--fixed-cost");
         boolean withFfm = arguments.remove("--ffm");
@@ -105,9 +112,20 @@ public final class Bench {
             onlyQueries = arguments.get(only + 1);
             arguments.subList(only, only + 2).clear();
         }
+        int[] sizes = sizes(quick);
+        int records = arguments.indexOf("--records");
+        if (records >= 0 && records + 1 < arguments.size()) {
+            int size = Integer.parseInt(arguments.get(records + 1));
+            if (Arrays.stream(sizes).noneMatch(each -> each == size)) {
+                System.err.printf("Bench: --records %d is none of the sizes %s%n", size, Arrays.toString(sizes));
+                System.exit(2);
+            }
+            sizes = new int[] {size};
+            arguments.subList(records, records + 2).clear();
+        }
         if (!(arguments.size() == 2 && arguments.get(0).equals("--out"))) {
-            System.err.println("usage: Bench [--quick] [--no-jna] [--ffm] [--no-threads] [--only TEXT] --out DIR"
-                    + " | Bench [--quick] --fixed-cost [--only TEXT] --out DIR"
+            System.err.println("usage: Bench [--quick] [--no-jna] [--ffm] [--no-threads] [--only TEXT] [--records N]"
+                    + " --out DIR | Bench [--quick] --sizes | Bench [--quick] --fixed-cost [--only TEXT] --out DIR"
                     + " | Bench --report OUT DIR... | Bench --directory RECORDS FILE");
             System.exit(2);
         }
@@ -138,13 +156,18 @@ public final class Bench {
         }
         Bench bench = new Bench(withJna, ffm);
         try {
-            bench.run(quick, withThreads, Paths.get(live));
+            bench.run(quick, sizes, withThreads, Paths.get(live));
         } catch (IllegalStateException wrongAnswer) {
             System.err.println("Bench: " + wrongAnswer.getMessage());
             System.exit(1);
         }
         Report.writeLane(out, bench.workloads, bench.throughputs);
         Report.write(out, List.of(out));
+    }
+
+    /** The list sizes measured: no records, a few, and two large lists. */
+    private static int[] sizes(boolean quick) {
+        return quick ? new int[] {0, 100} : new int[] {0, 100, 10_000, 65_535};
     }
 
     private static Workload.Timing timing(boolean quick) {
@@ -193,8 +216,7 @@ public final class Bench {
         return list;
     }
 
-    private void run(boolean quick, boolean withThreads, Path live) throws IOException, InterruptedException {
-        int[] sizes = quick ? new int[] {0, 100} : new int[] {0, 100, 10_000, 65_535};
+    private void run(boolean quick, int[] sizes, boolean withThreads, Path live) throws IOException, InterruptedException {
         Workload.Timing timing = timing(quick);
         int[] threadCounts = threadCounts(Runtime.getRuntime().availableProcessors(), quick);
         int throughputRounds = quick ? 1 : 7;

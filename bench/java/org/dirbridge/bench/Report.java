@@ -25,7 +25,7 @@ import java.util.Map;
 import java.util.function.Predicate;
 
 /**
- * The samples of a run in one VM (a lane), written to its folder, and the
+ * The samples of a run in one kind of VM (a lane), written to its folder, and the
  * report of one or more lanes: the tables, the targets they are held to and
  * the plot's data. Every ratio is the median of the ratios of each round,
  * with the 10th to 90th percentile of those ratios beside it.
@@ -262,7 +262,7 @@ final class Report {
         return text.toString();
     }
 
-    /** The library beside the FFM binding and the floor, all in the lane's one VM. */
+    /** The library beside the FFM binding and the floor, each size's all in one VM. */
     private static void ffmTable(StringBuilder text, Lane lane) {
         String name = lane.name();
         text.append("The library against the FFM binding (bench/ffm/), in the same VM (").append(name)
